@@ -1,0 +1,35 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include "Float3.h"
+#include "StlModel.h"
+
+// Everything the viewer keeps between toolkit callbacks. GLUT callbacks carry
+// no user pointer, so there is one process-wide record, `appState`.
+struct AppState {
+    StlModel model;
+    Float3 modelCenter;
+    float modelRadius;
+    float viewDistance;
+    float tiltAngle;       // degrees
+    float turnAngle;       // degrees
+    float spinAngle;       // degrees; never reset by resetAppState
+    float lastFrameMillis; // milliseconds
+    bool leftButtonDown;
+    bool rightButtonDown;
+    float pointerX;  // window pixels, origin top-left
+    float pointerY;
+    int windowWidth;
+    int windowHeight;
+    int polygonStyle;  // 0 fill, 1 line, 2 point
+    bool axesVisible;
+    bool interleavedEnabled;
+    bool vboAvailable;
+    bool vboEnabled;
+    GLuint interleavedBufferId;
+    GLuint separateBufferId;
+    GLuint indexBufferId;
+};
+
+extern AppState appState;
