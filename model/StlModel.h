@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "BoundingBox.h"
 #include "Float3.h"
 #include "Matrix4.h"
+
+class TokenScanner;
 
 // One triangle mesh loaded from an STL file, held in the form the renderer
 // draws directly: positions, per-vertex normals, 32-bit triangle indices and
@@ -21,6 +24,16 @@
 // and replace the text returned by getErrorMessage(); that text starts as
 // "No Error." and is never reset by a later success. Malformed file content
 // never fails a read.
+//
+// Invariants after a read or a build: vertices and normals hold the same
+// number of floats; every index names a vertex; vertices are numbered in order
+// of first use; a build never changes the length of indices.
+//
+// Surplus corners: an ASCII file may leave an index count that is not a
+// multiple of three. The builds weld whole triangles only; the one or two
+// corners after the last whole triangle are passed through unmerged, each
+// becoming a vertex of its own with its position and normal as they were.
+// So the length of indices never changes and nothing is read past an array.
 class StlModel {
 public:
     StlModel();
@@ -33,6 +46,13 @@ public:
     // Loads an ASCII or binary STL file (told apart by a leading "solid"),
     // welds it into an indexed mesh and recomputes the box. Returns true when
     // a reader ran to its end. A failed read leaves the previous mesh intact.
+    // A path that names a directory fails like one that does not open.
+    //
+    // Binary files are trusted for nothing: a count larger than the records
+    // present reads the whole 50-byte records that are there (a partial last
+    // record is dropped), nothing is allocated by the count, and the result
+    // is true. A file shorter than 84 bytes has no count and reads as an
+    // empty model (true).
     bool read(const char* path);
 
     // --- Writing -------------------------------------------------------------
@@ -46,7 +66,12 @@ public:
     bool saveBinary(const char* path, const Matrix4* transform);
 
     // --- Mesh builds -----------------------------------------------------------
-    // Merges corners with equal position and exactly equal normal.
+    // Merges corners with equal position and exactly equal normal into the
+    // lowest-numbered such corner; normals stay as they were, not rescaled. A
+    // position or normal with a NaN component equals nothing, so its corner
+    // never merges. Then builds the interleaved array.
+    // Precondition: every index names a vertex, and normals are as long as
+    // vertices (always so after a read).
     void buildIndexedMesh();
     // Merges corners whose facet normals lie within smoothingAngle degrees of
     // the first corner at the same position; merged normals are averaged.
@@ -55,7 +80,10 @@ public:
     // vertices (three floats each), normals and indices. Merges nothing.
     void setMesh(const float* srcVertices, uint32_t srcVertexCount, const float* srcNormals,
                  uint32_t srcNormalCount, const uint32_t* srcIndices, uint32_t srcIndexCount);
+    // Six floats per vertex (position, normal); sets the stride to 24 first.
     void buildInterleavedArray();
+    // Starts from +FLT_MAX minima and -FLT_MAX maxima, so a model without
+    // vertices keeps those; a NaN coordinate never enters the box.
     void computeBoundingBox();
 
     // Writes the summary block to standard output.
@@ -94,13 +122,31 @@ public:
     static Float3 computeFaceNormal(const Float3& p, const Float3& q, const Float3& r);
 
 private:
+    using CornerMultimap = std::multimap<Float3, uint32_t, Float3Less>;
+
+    // The corners of one distinct position: consecutive entries of
+    // cornersByPosition, in ascending corner number.
+    struct PositionRun {
+        CornerMultimap::const_iterator first;
+        CornerMultimap::const_iterator last;  // one past the run
+    };
+
     bool readAscii(const char* path);
     bool readBinary(const char* path);
+    void readFacetBody(std::istream& file, TokenScanner& scanner, const Float3& facetNormal);
+    void releaseMeshArrays();
+    void buildAfterRead();
+
+    Float3 positionOf(uint32_t vertex) const;
+    Float3 normalOf(uint32_t vertex) const;
 
     void emptyScratch();
     void collectCorners();
-    void listDistinctPositions();
+    // The first two steps of every weld.
+    std::vector<PositionRun> listDistinctPositions() const;
+    void mapEveryCornerToItself();
     void weldExactNormals();
+    void weldEqualNormalsAt(const PositionRun& run);
     void weldWithinAngle(float smoothingAngle);
     void emitWeldedArrays();
 
@@ -113,7 +159,7 @@ private:
     // Build scratch, empty outside a build.
     std::vector<Float3> soupVertices;
     std::vector<Float3> soupNormals;
-    std::multimap<Float3, uint32_t, Float3Less> cornersByPosition;
+    CornerMultimap cornersByPosition;  // whole-triangle corners only
     std::map<uint32_t, uint32_t> cornerWeldMap;
 
     BoundingBox boundingBox;

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../support/StlFixtures.h"
+#include "MeshMeasures.h"
+
+namespace {
+
+struct IndexedMesh {
+    std::vector<Float3> positions;
+    std::vector<uint32_t> indices;
+
+    int32_t indexCount() const { return int32_t(indices.size()); }
+    double area() const {
+        return computeSurfaceArea(positions.data(), indices.data(), indexCount());
+    }
+    double volume() const { return computeVolume(positions.data(), indices.data(), indexCount()); }
+
+    std::vector<fixtures::Facet> facets() const {
+        std::vector<fixtures::Facet> result;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            result.push_back(
+                {{0, 0, 0},
+                 {positions[indices[i]], positions[indices[i + 1]], positions[indices[i + 2]]}});
+        }
+        return result;
+    }
+};
+
+// Axis-aligned box from the origin to (sx, sy, sz), 12 triangles wound
+// counter-clockwise seen from outside.
+IndexedMesh box(float sx, float sy, float sz) {
+    return {{{0, 0, 0},
+             {sx, 0, 0},
+             {sx, sy, 0},
+             {0, sy, 0},
+             {0, 0, sz},
+             {sx, 0, sz},
+             {sx, sy, sz},
+             {0, sy, sz}},
+            {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+             1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7}};
+}
+
+IndexedMesh reversed(IndexedMesh mesh) {
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
+    }
+    return mesh;
+}
+
+// Tetrahedron (0,0,0), (3,0,0), (0,4,0), (0,0,5), outward winding.
+IndexedMesh cornerTetrahedron() {
+    return {{{0, 0, 0}, {3, 0, 0}, {0, 4, 0}, {0, 0, 5}}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3}};
+}
+
+// An irregular closed octahedron, outward winding.
+IndexedMesh irregularOctahedron() {
+    return {{{0.3f, -0.2f, 2.7f},
+             {-0.1f, 0.4f, -1.9f},
+             {1.5f, 0.1f, 0.2f},
+             {0.2f, 1.7f, -0.3f},
+             {-1.3f, -0.1f, 0.1f},
+             {0.1f, -1.6f, 0.4f}},
+            {0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 2, 1, 3, 2, 1, 4, 3, 1, 5, 4, 1, 2, 5}};
+}
+
+TEST(MeshMeasures, ClosedMeshesMatchHandComputedAreaAndVolume) {
+    struct Case {
+        const char* name;
+        IndexedMesh mesh;
+        double area;
+        double volume;
+    };
+    const Case cases[] = {
+        {"unit cube", box(1, 1, 1), 6.0, 1.0},
+        {"unit cube reversed", reversed(box(1, 1, 1)), 6.0, -1.0},
+        {"box 2x3x4", box(2, 3, 4), 52.0, 24.0},
+        {"corner tetrahedron", cornerTetrahedron(), 6.0 + 10.0 + 7.5 + 0.5 * std::sqrt(769.0),
+         10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(c.mesh.area(), c.area);
+        EXPECT_DOUBLE_EQ(c.mesh.volume(), c.volume);
+    }
+}
+
+TEST(MeshMeasures, VolumeOfClosedMeshDoesNotDependOnOrigin) {
+    IndexedMesh moved = box(1, 1, 1);
+    for (Float3& p : moved.positions) p = Float3{p.x + 10, p.y - 20, p.z + 30};
+    EXPECT_DOUBLE_EQ(moved.volume(), 1.0);
+}
+
+TEST(MeshMeasures, OpenMeshVolumeChangesWhenMoved) {
+    IndexedMesh triangle{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 1, 2}};
+    EXPECT_DOUBLE_EQ(triangle.volume(), 1.0 / 6.0);
+    for (Float3& p : triangle.positions) p.z += 1;
+    EXPECT_DOUBLE_EQ(triangle.volume(), 2.0 / 6.0);  // det((1,0,1), (0,1,1), (0,0,2))
+}
+
+double admeshVolume(const std::string& path) {
+    const std::string command = "admesh '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return NAN;
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    pclose(pipe);
+    const size_t label = output.find("Volume   :");
+    if (label == std::string::npos) return NAN;
+    return std::atof(output.c_str() + label + std::strlen("Volume   :"));
+}
+
+TEST(MeshMeasures, VolumeAgreesWithAdmesh) {
+    const IndexedMesh mesh = irregularOctahedron();
+    const std::string path =
+        fixtures::writeFile("octahedron.stl", fixtures::asciiStl(mesh.facets()));
+    const double expected = admeshVolume(path);
+    ASSERT_FALSE(std::isnan(expected)) << "admesh did not report a volume";
+    EXPECT_NEAR(mesh.volume(), expected, 1e-5 * expected);
+}
+
+TEST(MeshMeasures, DegenerateAndEmptyInputsMeasureZero) {
+    const IndexedMesh cube = box(1, 1, 1);
+    const IndexedMesh coincident{{{1, 2, 3}, {1, 2, 3}, {4, 0, 1}}, {0, 1, 2}};
+    EXPECT_EQ(coincident.area(), 0.0);
+    EXPECT_EQ(coincident.volume(), 0.0);
+    for (int32_t count : {0, -3, INT32_MIN}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(computeSurfaceArea(cube.positions.data(), cube.indices.data(), count), 0.0);
+        EXPECT_EQ(computeVolume(cube.positions.data(), cube.indices.data(), count), 0.0);
+    }
+}
+
+TEST(MeshMeasures, SurplusIndicesAreIgnored) {
+    const IndexedMesh cube = box(1, 1, 1);
+    for (size_t surplus : {1, 2}) {
+        // The array holds exactly the indices passed, so a read past it fails
+        // under AddressSanitizer.
+        IndexedMesh mesh{cube.positions,
+                         std::vector<uint32_t>(cube.indices.begin(), cube.indices.begin() + 3)};
+        mesh.indices.insert(mesh.indices.end(), cube.indices.begin() + 3,
+                            cube.indices.begin() + 3 + surplus);
+        EXPECT_EQ(mesh.area(), 0.5);
+        EXPECT_EQ(mesh.volume(), 0.0);
+    }
+}
+
+TEST(MeshMeasures, SingleTriangleMeasures) {
+    const Float3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1}, origin{0, 0, 0};
+    EXPECT_EQ(tripleProduct(x, y, z), 1.0);
+    EXPECT_EQ(signedTetraVolume(x, y, z), 0.16666666666666666);
+    EXPECT_EQ(tripleProduct(x, z, y), -1.0);
+    EXPECT_EQ(parallelogramArea(origin, x, y), 1.0);
+    EXPECT_EQ(triangleArea(origin, x, y), 0.5);
+    EXPECT_EQ(tripleProduct(origin, x, y), 0.0);
+}
+
+// With a = 1 + 2^-12 the product a * a = 1 + 2^-11 + 2^-24 lies exactly
+// halfway between two floats and rounds to 1 + 2^-11 in single precision, so
+// a * a - 1 is 2^-11 in single precision but 2^-11 + 2^-24 in double.
+TEST(MeshMeasures, CrossProductsAreRoundedInSinglePrecision) {
+    const float a = 1.0f + 1.0f / 4096.0f;
+    const double singleResult = 1.0 / 2048.0;
+    EXPECT_EQ(parallelogramArea({0, 0, 0}, {a, 1, 0}, {1, a, 0}), singleResult);
+    EXPECT_EQ(tripleProduct({1, 0, 0}, {0, a, 1}, {0, 1, a}), singleResult);
+    const Float3 positions[] = {{0, 0, 0}, {a, 1, 0}, {1, a, 0}};
+    const uint32_t indices[] = {0, 1, 2};
+    EXPECT_EQ(computeSurfaceArea(positions, indices, 3), singleResult * 0.5);
+    const Float3 tetra[] = {{1, 0, 0}, {0, a, 1}, {0, 1, a}};
+    EXPECT_EQ(computeVolume(tetra, indices, 3), singleResult * 0.16666666666666666);
+}
+
+}  // namespace

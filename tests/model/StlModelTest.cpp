@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "../support/StlFixtures.h"
+#include "ModelInspection.h"
+#include "StlModel.h"
+
+namespace {
+
+using fixtures::Facet;
+using inspection::indexList;
+using inspection::normalList;
+using inspection::sameFloat3s;
+using inspection::vertexList;
+
+const Float3 P{0, 0, 0}, Q{1, 0, 0}, R{1, 1, 0}, S{0, 1, 0};
+const Float3 A{2, 0, 0}, B{3, 0, 0}, C{4, 0, 0}, D{5, 0, 0}, E{6, 0, 0};
+const Float3 n{0, 0, 1}, m{0, 1, 0}, zero{0, 0, 0};
+const float nan = NAN;
+
+StlModel readText(const std::string& text) {
+    StlModel model;
+    EXPECT_TRUE(model.read(fixtures::writeFile("model.stl", text).c_str()));
+    return model;
+}
+
+struct WeldCase {
+    const char* name;
+    std::string file;
+    std::vector<Float3> vertices;
+    std::vector<Float3> normals;
+    std::vector<uint32_t> indices;
+};
+
+std::vector<WeldCase> weldCases() {
+    using fixtures::asciiStl;
+    const Float3 nanX{nan, 0, 0}, nanY{0, nan, 0}, nanNormal{nan, 0, 1};
+    return {
+        {"flat quad, one normal",
+         asciiStl({{n, {P, Q, R}}, {n, {P, R, S}}}),
+         {P, Q, R, S},
+         {n, n, n, n},
+         {0, 1, 2, 0, 2, 3}},
+        {"flat quad, two normals",
+         asciiStl({{n, {P, Q, R}}, {m, {P, R, S}}}),
+         {P, Q, R, P, R, S},
+         {n, n, n, m, m, m},
+         {0, 1, 2, 3, 4, 5}},
+        {"coincident corners in one triangle",
+         asciiStl({{n, {P, P, Q}}}),
+         {P, Q},
+         {n, n},
+         {0, 0, 1}},
+        {"four triangles at one point, alternating normals",
+         asciiStl({{n, {P, Q, R}}, {m, {P, S, A}}, {n, {P, B, C}}, {m, {P, D, E}}}),
+         {P, Q, R, P, S, A, B, C, D, E},
+         {n, n, n, m, m, m, n, n, m, m},
+         {0, 1, 2, 3, 4, 5, 0, 6, 7, 3, 8, 9}},
+        {"all normals zero",
+         asciiStl({{zero, {P, Q, R}}, {zero, {P, R, S}}}),
+         {P, Q, R, S},
+         {zero, zero, zero, zero},
+         {0, 1, 2, 0, 2, 3}},
+        {"single triangle keeps its normal unscaled",
+         asciiStl({{{0, 0, 5}, {P, Q, R}}}),
+         {P, Q, R},
+         {{0, 0, 5}, {0, 0, 5}, {0, 0, 5}},
+         {0, 1, 2}},
+        {"-0 and +0 are one position",
+         "solid z\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendfacet\n"
+         "facet normal 0 0 1\nvertex -0.0 0 0\nvertex 1 1 0\nvertex 0 1 0\nendfacet\n",
+         {P, Q, R, S},
+         {n, n, n, n},
+         {0, 1, 2, 0, 2, 3}},
+        {"a position with NaN never merges",
+         asciiStl({{n, {nanX, Q, R}}, {n, {nanX, R, nanY}}, {n, {nanY, Q, S}}}),
+         {nanX, Q, R, nanX, nanY, nanY, S},
+         {n, n, n, n, n, n, n},
+         {0, 1, 2, 3, 2, 4, 5, 1, 6}},
+        {"a normal with NaN never merges",
+         asciiStl({{nanNormal, {P, Q, R}}, {nanNormal, {P, R, S}}}),
+         {P, Q, R, P, R, S},
+         std::vector<Float3>(6, nanNormal),
+         {0, 1, 2, 3, 4, 5}},
+        {"one surplus corner passes through unmerged",
+         "solid s\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+         "endfacet\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 1 0\nvertex 0 0 0\nendfacet\n",
+         {P, Q, R, S, P},
+         {n, n, n, n, n},
+         {0, 1, 2, 3, 0, 2, 4}},
+        {"two surplus corners pass through unmerged",
+         "solid s\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 0 0\n"
+         "vertex 1 0 0\nendfacet\n",
+         {P, Q, R, P, Q},
+         {n, n, n, n, n},
+         {0, 1, 2, 3, 4}},
+    };
+}
+
+TEST(StlModelWeld, MergesCornersWithEqualPositionAndNormal) {
+    for (const WeldCase& c : weldCases()) {
+        SCOPED_TRACE(c.name);
+        StlModel model = readText(c.file);
+        EXPECT_TRUE(sameFloat3s(vertexList(model), c.vertices));
+        EXPECT_TRUE(sameFloat3s(normalList(model), c.normals));
+        EXPECT_EQ(indexList(model), c.indices);
+        EXPECT_TRUE(inspection::meshInvariantsHold(model));
+    }
+}
+
+TEST(StlModelWeld, RebuildingItsOwnOutputChangesNothing) {
+    for (const WeldCase& c : weldCases()) {
+        SCOPED_TRACE(c.name);
+        StlModel model = readText(c.file);
+        model.buildIndexedMesh();
+        EXPECT_TRUE(sameFloat3s(vertexList(model), c.vertices));
+        EXPECT_TRUE(sameFloat3s(normalList(model), c.normals));
+        EXPECT_EQ(indexList(model), c.indices);
+        EXPECT_TRUE(inspection::meshInvariantsHold(model));
+    }
+}
+
+TEST(StlModelWeld, EmptySoupGivesEmptyArraysAndStride24) {
+    StlModel model = readText("solid empty\nendsolid empty\n");
+    model.buildIndexedMesh();
+    EXPECT_EQ(model.vertexCount(), 0u);
+    EXPECT_EQ(model.normalCount(), 0u);
+    EXPECT_EQ(model.indexCount(), 0u);
+    EXPECT_EQ(model.interleavedBytes(), 0u);
+    EXPECT_EQ(model.stride(), 24);
+}
+
+const std::string kFltMaxText = "340282346638528859811704183484516925440.000";
+
+TEST(BoundingBox, TextListsMinimaThenMaxima) {
+    struct Case {
+        BoundingBox box;
+        std::string text;
+    };
+    const Case cases[] = {
+        {BoundingBox(), "(0.000, 0.000, 0.000) - (0.000, 0.000, 0.000)"},
+        {{-1, 1, -2.5f, 2.5f, 0, 3}, "(-1.000, -2.500, 0.000) - (1.000, 2.500, 3.000)"},
+        {{0.0004f, 0.0006f, -0.0004f, 1234.5678f, 0, 0},
+         "(0.000, -0.000, 0.000) - (0.001, 1234.568, 0.000)"},
+        {{FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX},
+         "(" + kFltMaxText + ", " + kFltMaxText + ", " + kFltMaxText + ") - (-" + kFltMaxText +
+             ", -" + kFltMaxText + ", -" + kFltMaxText + ")"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.box.toText(), c.text);
+}
+
+TEST(BoundingBox, ComputedFromVerticesSkippingNaN) {
+    struct Case {
+        const char* name;
+        std::vector<Facet> facets;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"one point",
+         {{n, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}}},
+         "(1.000, 2.000, 3.000) - (1.000, 2.000, 3.000)"},
+        {"spread",
+         {{n, {{-1, 0, 3}, {1, 2.5f, 0}, {0, -2.5f, 1}}}},
+         "(-1.000, -2.500, 0.000) - (1.000, 2.500, 3.000)"},
+        {"NaN coordinates",
+         {{n, {{nan, 1, 2}, {3, nan, 4}, {-1, 0, nan}}}},
+         "(-1.000, 0.000, 2.000) - (3.000, 1.000, 4.000)"},
+        {"no vertices",
+         {},
+         "(" + kFltMaxText + ", " + kFltMaxText + ", " + kFltMaxText + ") - (-" + kFltMaxText +
+             ", -" + kFltMaxText + ", -" + kFltMaxText + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readText(fixtures::asciiStl(c.facets)).bounds().toText(), c.text);
+    }
+}
+
+std::string summaryOf(const StlModel& model) {
+    testing::internal::CaptureStdout();
+    model.printSummary();
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(StlModelSummary, PrintsCountsAndBoxByteForByte) {
+    StlModel fresh;
+    EXPECT_EQ(summaryOf(fresh),
+              "===== StlModel =====\n"
+              "Triangle Count: 0\n"
+              "   Index Count: 0\n"
+              "  Bounding Box: (0.000, 0.000, 0.000) - (0.000, 0.000, 0.000)\n"
+              "  Vertex Count: 0\n"
+              "  Normal Count: 0\n"
+              "\n");
+    const StlModel quad = readText(fixtures::asciiStl({{n, {P, Q, R}}, {m, {P, R, {0, 2, -1}}}}));
+    EXPECT_EQ(summaryOf(quad),
+              "===== StlModel =====\n"
+              "Triangle Count: 2\n"
+              "   Index Count: 6\n"
+              "  Bounding Box: (0.000, 0.000, -1.000) - (1.000, 2.000, 0.000)\n"
+              "  Vertex Count: 6\n"
+              "  Normal Count: 6\n"
+              "\n");
+}
+
+TEST(StlModelAccessors, SizesFollowTheArrays) {
+    StlModel model = readText(fixtures::asciiStl({{n, {P, Q, R}}, {n, {P, R, S}}}));
+    EXPECT_EQ(model.triangleCount(), 2u);
+    EXPECT_EQ(model.indexCount(), 6u);
+    EXPECT_EQ(model.vertexCount(), 4u);
+    EXPECT_EQ(model.vertexBytes(), 48u);
+    EXPECT_EQ(model.normalBytes(), 48u);
+    EXPECT_EQ(model.indexBytes(), 24u);
+    EXPECT_EQ(model.interleavedBytes(), 96u);
+    EXPECT_EQ(model.stride(), 24);
+    const float* interleaved = model.interleavedData();
+    EXPECT_EQ(model.interleavedData(), interleaved);
+    const std::vector<float> expected = {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1,
+                                         1, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1};
+    EXPECT_EQ(std::vector<float>(interleaved, interleaved + 24), expected);
+}
+
+TEST(StlModelAccessors, InterleavedDataBuildsOnDemand) {
+    StlModel model;
+    EXPECT_EQ(model.stride(), 0);
+    model.interleavedData();
+    EXPECT_EQ(model.stride(), 24);
+    EXPECT_EQ(model.interleavedBytes(), 0u);
+}
+
+TEST(StlModelClear, EmptiesMeshAndZeroesBoxButKeepsNames) {
+    StlModel model;
+    EXPECT_FALSE(model.read("no/such/file.stl"));
+    const std::string path = fixtures::writeFile("quad.stl", fixtures::asciiStl({{n, {A, B, E}}}));
+    ASSERT_TRUE(model.read(path.c_str()));
+    model.clear();
+    EXPECT_EQ(model.bounds().toText(), BoundingBox().toText());
+    EXPECT_EQ(model.stride(), 0);
+    EXPECT_EQ(model.vertexCount() + model.normalCount() + model.indexCount(), 0u);
+    EXPECT_EQ(model.interleavedBytes(), 0u);
+    EXPECT_TRUE(model.getFaceNormals().empty());
+    EXPECT_EQ(model.getErrorMessage(), "Failed to open a STL file to read: no/such/file.stl");
+    EXPECT_EQ(model.getFilePath() + model.getFileName(), path);
+}
+
+}  // namespace

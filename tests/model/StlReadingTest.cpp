@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../support/StlFixtures.h"
+#include "ModelInspection.h"
+#include "StlModel.h"
+
+namespace {
+
+using fixtures::Facet;
+using inspection::indexList;
+using inspection::normalList;
+using inspection::sameFloat3s;
+using inspection::vertexList;
+
+const Float3 V1{1, 2, 3}, V2{4, 5, 6}, V3{7, 8, 9}, V4{10, 11, 12}, V5{13, 14, 15}, V6{16, 17, 18};
+const Float3 up{0, 0, 1}, n1{1, 2, 3}, n2{0, 1, 0};
+const std::vector<Facet> kTwoFacets = {{up, {V1, V2, V3}}, {n2, {V4, V5, V6}}};
+
+TEST(StlRead, FailuresSetTheirMessageAndSplitThePathFirst) {
+    const std::string directory = testing::TempDir();
+    struct Case {
+        const char* path;
+        std::string message;
+        std::string filePath;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"models/part.stl", "Failed to open a STL file to read: models/part.stl", "models/",
+         "part.stl"},
+        {"C:\\models\\part.stl", "Failed to open a STL file to read: C:\\models\\part.stl",
+         "C:\\models\\", "part.stl"},
+        {"a\\b/c\\d.stl", "Failed to open a STL file to read: a\\b/c\\d.stl", "a\\b/c\\", "d.stl"},
+        {"a/b\\c/", "Failed to open a STL file to read: a/b\\c/", "a/b\\c/", ""},
+        {"part.stl", "Failed to open a STL file to read: part.stl", "", "part.stl"},
+        {"", "Failed to open a STL file to read: ", "", ""},
+        // A directory opens on POSIX but holds no model.
+        {directory.c_str(), "Failed to open a STL file to read: " + directory, directory, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        StlModel model;
+        EXPECT_FALSE(model.read(c.path));
+        EXPECT_EQ(model.getErrorMessage(), c.message);
+        EXPECT_EQ(model.getFilePath(), c.filePath);
+        EXPECT_EQ(model.getFileName(), c.fileName);
+    }
+}
+
+TEST(StlRead, NullPathChangesNothingButTheMessage) {
+    StlModel model;
+    EXPECT_FALSE(model.read("dir/name.stl"));
+    EXPECT_FALSE(model.read(nullptr));
+    EXPECT_EQ(model.getErrorMessage(), "File name is not defined.");
+    EXPECT_EQ(model.getFilePath(), "dir/");
+    EXPECT_EQ(model.getFileName(), "name.stl");
+}
+
+TEST(StlRead, FailedReadKeepsThePreviousMeshAndSuccessKeepsTheMessage) {
+    StlModel model;
+    const std::string path = fixtures::writeFile("two.stl", fixtures::binaryStl(kTwoFacets));
+    ASSERT_TRUE(model.read(path.c_str()));
+    EXPECT_EQ(model.getErrorMessage(), "No Error.");
+    const std::string boxText = model.bounds().toText();
+
+    EXPECT_FALSE(model.read("missing/other.stl"));
+    EXPECT_TRUE(sameFloat3s(vertexList(model), {V1, V2, V3, V4, V5, V6}));
+    EXPECT_EQ(model.getFaceNormals().size(), 2u);
+    EXPECT_EQ(model.interleavedBytes(), 6u * 24);
+    EXPECT_EQ(model.bounds().toText(), boxText);
+    EXPECT_EQ(model.getFileName(), "other.stl");
+
+    ASSERT_TRUE(model.read(path.c_str()));
+    EXPECT_EQ(model.getErrorMessage(), "Failed to open a STL file to read: missing/other.stl");
+}
+
+// Each text is shorter than 84 bytes, so the binary reader finds no count and
+// gives an empty model, while the ASCII reader finds one triangle.
+TEST(StlRead, OnlyALeadingLowercaseSolidSelectsTheAsciiReader) {
+    const std::string body = "\nfacet\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n";
+    struct Case {
+        std::string bytes;
+        uint32_t triangles;
+    };
+    const Case cases[] = {
+        {"solid" + body, 1},  {"Solid" + body, 0},
+        {" solid" + body, 0}, {"\xEF\xBB\xBFsolid" + body, 0},
+        {"soli", 0},          {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        StlModel model;
+        ASSERT_LT(c.bytes.size(), 84u);
+        EXPECT_TRUE(model.read(fixtures::writeFile("detect.stl", c.bytes).c_str()));
+        EXPECT_EQ(model.triangleCount(), c.triangles);
+    }
+}
+
+TEST(StlRead, BinaryFileWhoseHeaderBeginsWithSolidReadsAsEmptyAscii) {
+    StlModel model;
+    const std::string bytes = fixtures::binaryStl(kTwoFacets, 2, 0, "solid but binary");
+    EXPECT_TRUE(model.read(fixtures::writeFile("solid.stl", bytes).c_str()));
+    EXPECT_EQ(model.indexCount(), 0u);
+    EXPECT_TRUE(model.getFaceNormals().empty());
+}
+
+struct AsciiCase {
+    const char* name;
+    std::string text;
+    std::vector<Float3> faceNormals;
+    std::vector<Float3> corners;  // all positions distinct, so no corner merges
+    std::vector<Float3> cornerNormals;
+};
+
+TEST(StlReadAscii, ParsesFacetAndVertexLines) {
+    const std::vector<AsciiCase> cases = {
+        {"facet alone gives normal 0 0 1",
+         "solid a\nfacet\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendfacet\n",
+         {up},
+         {V1, V2, V3},
+         {up, up, up}},
+        {"second word of a facet line is not examined",
+         "solid a\n facet whatever 1 2 3\n  vertex 1 2 3\n  vertex 4 5 6\n  vertex 7 8 9\n",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"-0 gives +0, -0.0 gives -0",
+         "solid a\nfacet normal -0 -0.0 -0\nvertex -0.0 -0 1\nvertex 4 5 6\nvertex 7 8 9\n",
+         {{0, -0.0f, 0}},
+         {{-0.0f, 0, 1}, V2, V3},
+         std::vector<Float3>(3, {0, -0.0f, 0})},
+        {"vertex lines need three numbers, extra ones are ignored",
+         "solid a\nfacet normal 1 2 3\nvertex 9 9\nvertex 1 2 3 4\nvertex 4 5 6\nvertex 7 8 9\n",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"tabs indent but do not separate",
+         "solid a\n\tfacet normal 1 2 3\n\t\tvertex 1 2 3\nvertex\t9\t9\t9\n\tvertex 4 5 6\n"
+         "\tvertex 7 8 9\n",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"a non-numeric coordinate reads as 0",
+         "solid a\nfacet normal x 2 3\nvertex abc 2 3\nvertex 4 5 6\nvertex 7 8 9\n",
+         {{0, 2, 3}},
+         {{0, 2, 3}, V2, V3},
+         std::vector<Float3>(3, {0, 2, 3})},
+        {"a facet with four vertices adds four corners",
+         "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nvertex 10 11 12\n"
+         "endfacet\nfacet normal 0 1 0\nvertex 13 14 15\nvertex 16 17 18\nvertex 0 0 0\n"
+         "endfacet\n",
+         {n1, n2},
+         {V1, V2, V3, V4, V5, V6, {0, 0, 0}},
+         {n1, n1, n1, n1, n2, n2, n2}},
+        {"a missing endfacet takes the next facet's vertices",
+         "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n"
+         "facet normal 0 1 0\nvertex 10 11 12\nvertex 13 14 15\nvertex 16 17 18\nendfacet\n",
+         {n1},
+         {V1, V2, V3, V4, V5, V6},
+         std::vector<Float3>(6, n1)},
+        {"keywords are lower case",
+         "solid a\nFACET NORMAL 1 2 3\nVERTEX 1 2 3\nVERTEX 4 5 6\nVERTEX 7 8 9\nENDFACET\n",
+         {},
+         {},
+         {}},
+        {"CR LF line ends",
+         "solid a\r\nfacet normal 1 2 3\r\nvertex 1 2 3\r\nvertex 4 5 6\r\nvertex 7 8 9\r\n"
+         "endfacet\r\nfacet normal 0 1 0\r\nvertex 10 11 12\r\nvertex 13 14 15\r\n"
+         "vertex 16 17 18\r\nendfacet\r\n",
+         {n1, n2},
+         {V1, V2, V3, V4, V5, V6},
+         {n1, n1, n1, n2, n2, n2}},
+        {"a last line without line feed is read",
+         "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"a line with vertex and endfacet is a vertex line",
+         "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9 endfacet\n"
+         "vertex 10 11 12\nendfacet\n",
+         {n1},
+         {V1, V2, V3, V4},
+         {n1, n1, n1, n1}},
+        {"facet inside a body opens nothing",
+         "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nfacet normal 0 1 0\nvertex 4 5 6\n"
+         "vertex 7 8 9\nendfacet\n",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"a name line containing facet opens one",
+         "solid facetted\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendfacet\n",
+         {up},
+         {V1, V2, V3},
+         {up, up, up}},
+        {"vertex lines outside a facet are skipped",
+         "solid a\nvertex 1 2 3\nendsolid\n",
+         {},
+         {},
+         {}},
+    };
+    for (const AsciiCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StlModel model;
+        EXPECT_TRUE(model.read(fixtures::writeFile("ascii.stl", c.text).c_str()));
+        EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), c.faceNormals));
+        EXPECT_TRUE(sameFloat3s(vertexList(model), c.corners));
+        EXPECT_TRUE(sameFloat3s(normalList(model), c.cornerNormals));
+        EXPECT_EQ(model.indexCount(), c.corners.size());
+        EXPECT_TRUE(inspection::meshInvariantsHold(model));
+    }
+}
+
+TEST(StlReadAscii, ParseFloatIsAtofNarrowedWithPositiveZeroForZeroTokens) {
+    struct Case {
+        std::string token;
+        float value;
+    };
+    const Case cases[] = {
+        {"0", 0.0f},
+        {"-0", 0.0f},
+        {"-0.0", -0.0f},
+        {"-0e0", -0.0f},
+        {"+0", 0.0f},
+        {"1.5", 1.5f},
+        {"  2.5", 2.5f},
+        {"3abc", 3.0f},
+        {"abc", 0.0f},
+        {"", 0.0f},
+        {"2.5\r", 2.5f},
+        {"0.1", float(0.1)},
+        {"1e39", INFINITY},
+        {"-1e39", -INFINITY},
+        {"3.4028235e38", FLT_MAX},
+        {"1e-46", 0.0f},
+        {"16777217", 16777216.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("token: \"" + c.token + "\"");
+        EXPECT_TRUE(inspection::sameFloat(StlModel::parseFloat(c.token), c.value))
+            << StlModel::parseFloat(c.token);
+    }
+    EXPECT_TRUE(std::isnan(StlModel::parseFloat("nan")));
+}
+
+struct BinaryCase {
+    const char* name;
+    std::string bytes;
+    size_t recordsKept;
+};
+
+TEST(StlReadBinary, KeepsTheWholeRecordsThatAreThere) {
+    using fixtures::binaryStl;
+    const std::string wellFormed = binaryStl(kTwoFacets);
+    std::string textAsBinary =
+        "Solid text that went to the binary reader, long enough to hold a count";
+    while (textAsBinary.size() < 400) textAsBinary += "\n  facet normal 0 0 1 vertex 1 2 3";
+    const BinaryCase cases[] = {
+        {"well formed", wellFormed, 2},
+        {"count 0", binaryStl(kTwoFacets, 0), 0},
+        {"count with the top bit set", binaryStl(kTwoFacets, 0x80000000u), 0},
+        {"count of all ones", binaryStl(kTwoFacets, 0xFFFFFFFFu), 0},
+        {"count smaller than the records", binaryStl(kTwoFacets, 1), 1},
+        {"count larger than the records", binaryStl(kTwoFacets, 1000), 2},
+        {"largest count", binaryStl(kTwoFacets, 0x7FFFFFFFu), 2},
+        {"cut inside the second record", wellFormed.substr(0, 84 + 50 + 30), 1},
+        {"cut before the last attribute", wellFormed.substr(0, 84 + 50 + 48), 1},
+        {"header only", wellFormed.substr(0, 84), 0},
+        {"shorter than the count", wellFormed.substr(0, 83), 0},
+        {"header cut short", wellFormed.substr(0, 40), 0},
+        {"text with a large count", textAsBinary, 0},
+    };
+    for (const BinaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StlModel model;
+        EXPECT_TRUE(model.read(fixtures::writeFile("binary.stl", c.bytes).c_str()));
+        EXPECT_TRUE(inspection::meshInvariantsHold(model));
+        if (c.bytes == textAsBinary) {
+            EXPECT_LE(model.triangleCount(), (c.bytes.size() - 84) / 50);
+            continue;
+        }
+        std::vector<Float3> faceNormals, corners, cornerNormals;
+        for (size_t k = 0; k < c.recordsKept; ++k) {
+            faceNormals.push_back(kTwoFacets[k].normal);
+            for (const Float3& corner : kTwoFacets[k].corners) {
+                corners.push_back(corner);
+                cornerNormals.push_back(kTwoFacets[k].normal);
+            }
+        }
+        EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), faceNormals));
+        EXPECT_TRUE(sameFloat3s(vertexList(model), corners));
+        EXPECT_TRUE(sameFloat3s(normalList(model), cornerNormals));
+        EXPECT_EQ(model.indexCount(), 3 * c.recordsKept);
+    }
+}
+
+TEST(StlReadBinary, AttributeBytesHaveNoEffect) {
+    StlModel plain, marked;
+    ASSERT_TRUE(
+        plain.read(fixtures::writeFile("plain.stl", fixtures::binaryStl(kTwoFacets)).c_str()));
+    const std::string markedBytes = fixtures::binaryStl(kTwoFacets, 2, 0xFFFF);
+    ASSERT_TRUE(marked.read(fixtures::writeFile("marked.stl", markedBytes).c_str()));
+    EXPECT_TRUE(sameFloat3s(vertexList(marked), vertexList(plain)));
+    EXPECT_TRUE(sameFloat3s(normalList(marked), normalList(plain)));
+    EXPECT_EQ(indexList(marked), indexList(plain));
+}
+
+TEST(StlReadBinary, WeldsSharedCornersOfEqualNormals) {
+    const Float3 P{0, 0, 0}, Q{1, 0, 0}, R{1, 1, 0}, S{0, 1, 0};
+    StlModel model;
+    const std::string bytes = fixtures::binaryStl({{up, {P, Q, R}}, {up, {P, R, S}}});
+    ASSERT_TRUE(model.read(fixtures::writeFile("quad.stl", bytes).c_str()));
+    EXPECT_TRUE(sameFloat3s(vertexList(model), {P, Q, R, S}));
+    EXPECT_EQ(indexList(model), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(model.bounds().toText(), "(0.000, 0.000, 0.000) - (1.000, 1.000, 0.000)");
+}
+
+}  // namespace
