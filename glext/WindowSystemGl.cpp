@@ -1,0 +1,6 @@
+#include "WindowSystemGl.h"
+
+WindowSystemGl& windowSystemGl() {
+    static WindowSystemGl binding = nativeWindowSystemGl();
+    return binding;
+}
