@@ -46,7 +46,8 @@ public:
     // Loads an ASCII or binary STL file (told apart by a leading "solid"),
     // welds it into an indexed mesh and recomputes the box. Returns true when
     // a reader ran to its end. A failed read leaves the previous mesh intact.
-    // A path that names a directory fails like one that does not open.
+    // A path that names no regular file (a directory, a device) fails like
+    // one that does not open.
     //
     // Binary files are trusted for nothing: a count larger than the records
     // present reads the whole 50-byte records that are there (a partial last
@@ -134,6 +135,7 @@ private:
     bool readAscii(const char* path);
     bool readBinary(const char* path);
     void readFacetBody(std::istream& file, TokenScanner& scanner, const Float3& facetNormal);
+    void appendBinaryRecord(const unsigned char* record);
     void releaseMeshArrays();
     void buildAfterRead();
 

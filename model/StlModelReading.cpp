@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,11 +15,12 @@ constexpr size_t kCountBytes = 4;
 constexpr size_t kRecordBytes = 50;
 constexpr size_t kRecordFloats = 12;
 
-// Opens a file the way the readers do; a directory counts as not opening,
-// since on POSIX it opens but holds no bytes to read.
+// Opens a file the way the readers do. Only a regular file counts as opening:
+// a directory opens on POSIX but holds no bytes, and a device or pipe can
+// deliver bytes without end.
 bool openForReading(std::ifstream& file, const std::string& path, std::ios::openmode mode) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     file.open(path, mode);
     return file.is_open();
 }
@@ -34,8 +37,19 @@ float littleEndianFloat(const unsigned char* bytes) {
     return value;
 }
 
+// Skips the header and returns the count, or 0 when it was not read in full
+// or has the top bit set (the format's count is signed).
+uint64_t readRecordCount(std::ifstream& file) {
+    unsigned char head[kHeaderBytes + kCountBytes];
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    if (file.gcount() != std::streamsize(sizeof head)) return 0;
+    const uint32_t count = littleEndianUint32(head + kHeaderBytes);
+    return count <= uint32_t(INT32_MAX) ? count : 0;
+}
+
 // Whole records between the count and the end of the file; 0 when the size
-// cannot be told. Bounds every reservation by what the file really holds.
+// cannot be told. Bounds the reading and every reservation by what the file
+// really holds.
 uint64_t recordsPresent(std::ifstream& file) {
     const std::streampos here = file.tellg();
     file.seekg(0, std::ios::end);
@@ -122,36 +136,32 @@ bool StlModel::readBinary(const char* path) {
         return false;
     }
     releaseMeshArrays();
-    unsigned char head[kHeaderBytes + kCountBytes];
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    // A count that was not read in full is no count at all.
-    const uint32_t claimed =
-        file.gcount() == sizeof head ? littleEndianUint32(head + kHeaderBytes) : 0;
-    // The count is signed in the format: the top bit set means no records.
-    const uint64_t count = claimed <= uint32_t(INT32_MAX) ? claimed : 0;
-    // Never trust the count with memory: reserve only what the file holds.
-    const uint64_t expected = std::min(count, recordsPresent(file));
-    faceNormals.reserve(expected);
-    vertices.reserve(expected * 9);
-    normals.reserve(expected * 9);
-    indices.reserve(expected * 3);
-
+    // Never trust the count: read and reserve only what the file holds.
+    const uint64_t recordCount = std::min(readRecordCount(file), recordsPresent(file));
+    faceNormals.reserve(recordCount);
+    vertices.reserve(recordCount * 9);
+    normals.reserve(recordCount * 9);
+    indices.reserve(recordCount * 3);
     unsigned char record[kRecordBytes];
-    for (uint64_t k = 0; k < count; ++k) {
+    for (uint64_t k = 0; k < recordCount; ++k) {
         file.read(reinterpret_cast<char*>(record), sizeof record);
         if (file.gcount() != std::streamsize(sizeof record)) break;
-        float f[kRecordFloats];
-        for (size_t i = 0; i < kRecordFloats; ++i) f[i] = littleEndianFloat(record + 4 * i);
-        faceNormals.push_back(Float3{f[0], f[1], f[2]});
-        vertices.insert(vertices.end(), f + 3, f + kRecordFloats);
-        for (int corner = 0; corner < 3; ++corner) {
-            normals.insert(normals.end(), {f[0], f[1], f[2]});
-            indices.push_back(uint32_t(indices.size()));
-        }
+        appendBinaryRecord(record);
     }
     file.close();
     buildAfterRead();
     return true;
+}
+
+void StlModel::appendBinaryRecord(const unsigned char* record) {
+    float f[kRecordFloats];
+    for (size_t i = 0; i < kRecordFloats; ++i) f[i] = littleEndianFloat(record + 4 * i);
+    faceNormals.push_back(Float3{f[0], f[1], f[2]});
+    vertices.insert(vertices.end(), f + 3, f + kRecordFloats);
+    for (int corner = 0; corner < 3; ++corner) {
+        normals.insert(normals.end(), {f[0], f[1], f[2]});
+        indices.push_back(uint32_t(indices.size()));
+    }
 }
 
 void StlModel::buildAfterRead() {

@@ -38,8 +38,9 @@ TEST(StlRead, FailuresSetTheirMessageAndSplitThePathFirst) {
         {"a/b\\c/", "Failed to open a STL file to read: a/b\\c/", "a/b\\c/", ""},
         {"part.stl", "Failed to open a STL file to read: part.stl", "", "part.stl"},
         {"", "Failed to open a STL file to read: ", "", ""},
-        // A directory opens on POSIX but holds no model.
+        // Only regular files hold a model, though these open on POSIX.
         {directory.c_str(), "Failed to open a STL file to read: " + directory, directory, ""},
+        {"/dev/zero", "Failed to open a STL file to read: /dev/zero", "/dev/", "zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
