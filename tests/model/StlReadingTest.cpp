@@ -267,11 +267,6 @@ TEST(StlReadBinary, KeepsTheWholeRecordsThatAreThere) {
         {"count smaller than the records", binaryStl(kTwoFacets, 1), 1},
         {"count larger than the records", binaryStl(kTwoFacets, 1000), 2},
         {"largest count", binaryStl(kTwoFacets, 0x7FFFFFFFu), 2},
-        {"cut inside the second record", wellFormed.substr(0, 84 + 50 + 30), 1},
-        {"cut before the last attribute", wellFormed.substr(0, 84 + 50 + 48), 1},
-        {"header only", wellFormed.substr(0, 84), 0},
-        {"shorter than the count", wellFormed.substr(0, 83), 0},
-        {"header cut short", wellFormed.substr(0, 40), 0},
         {"text with a large count", textAsBinary, 0},
     };
     for (const BinaryCase& c : cases) {
@@ -295,6 +290,35 @@ TEST(StlReadBinary, KeepsTheWholeRecordsThatAreThere) {
         EXPECT_TRUE(sameFloat3s(vertexList(model), corners));
         EXPECT_TRUE(sameFloat3s(normalList(model), cornerNormals));
         EXPECT_EQ(model.indexCount(), 3 * c.recordsKept);
+    }
+}
+
+// A record counts only when all its 50 bytes are there, the attribute
+// included; a file too short for the count reads as an empty model.
+TEST(StlReadBinary, EveryTruncatedPrefixKeepsItsWholeRecords) {
+    const std::string wellFormed = fixtures::binaryStl(kTwoFacets);
+    for (size_t length = 0; length <= wellFormed.size(); ++length) {
+        SCOPED_TRACE(length);
+        StlModel model;
+        const std::string path = fixtures::writeFile("prefix.stl", wellFormed.substr(0, length));
+        EXPECT_TRUE(model.read(path.c_str()));
+        const size_t records = length < 84 ? 0 : (length - 84) / 50;
+        EXPECT_EQ(model.getFaceNormals().size(), records);
+        EXPECT_EQ(model.indexCount(), 3 * records);
+        EXPECT_TRUE(inspection::meshInvariantsHold(model));
+    }
+}
+
+TEST(StlReadAscii, EveryTruncatedPrefixReadsAndKeepsTheInvariants) {
+    const std::string text = fixtures::asciiStl(kTwoFacets);
+    for (size_t length = 5; length <= text.size(); ++length) {
+        SCOPED_TRACE(length);
+        StlModel model;
+        const std::string path = fixtures::writeFile("prefix.stl", text.substr(0, length));
+        EXPECT_TRUE(model.read(path.c_str()));
+        EXPECT_LE(model.indexCount(), 6u);
+        EXPECT_LE(model.getFaceNormals().size(), 2u);
+        EXPECT_TRUE(inspection::meshInvariantsHold(model));
     }
 }
 
