@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
     xvfb xauth xdotool
-    admesh
+    admesh python3-stl
 )
 
 missing=()

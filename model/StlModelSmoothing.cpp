@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <iterator>
+
+#include "StlModel.h"
+
+namespace {
+
+// pi / 180 as the single-precision constant the crease test is defined with.
+const float radiansPerDegree = 0.017453292f;
+
+float dot(const Float3& a, const Float3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+
+Float3 add(const Float3& a, const Float3& b) { return Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// One reciprocal square root, in single precision. A zero sum (all-zero
+// facet normals) has no direction: it stays the zero vector instead of
+// becoming 0 * inf = NaN.
+Float3 scaledToUnitLength(const Float3& v) {
+    const float lengthSquared = (v.x * v.x + v.y * v.y) + v.z * v.z;
+    if (lengthSquared == 0.0f) return v;
+    const float scale = 1.0f / std::sqrt(lengthSquared);
+    return Float3{v.x * scale, v.y * scale, v.z * scale};
+}
+
+// Corner q belongs to triangle q / 3, whose facet normal is facetNormals[q / 3].
+// After setMesh the mesh may have more triangles than facetNormals holds: a
+// whole triangle beyond it gets the normal of its own corners by the
+// right-hand rule, and surplus corners after the last whole triangle keep the
+// normal they were collected with.
+void takeFacetNormals(std::vector<Float3>& cornerNormals, const std::vector<Float3>& cornerPositions,
+                      const std::vector<Float3>& facetNormals) {
+    const std::size_t cornerCount = cornerNormals.size();
+    const std::size_t covered = std::min(cornerCount, facetNormals.size() * 3);
+    for (std::size_t q = 0; q < covered; ++q) cornerNormals[q] = facetNormals[q / 3];
+    for (std::size_t q = covered; q + 2 < cornerCount; q += 3) {
+        const Float3 normal =
+            StlModel::computeFaceNormal(cornerPositions[q], cornerPositions[q + 1], cornerPositions[q + 2]);
+        std::fill_n(cornerNormals.begin() + std::ptrdiff_t(q), 3, normal);
+    }
+}
+
+}  // namespace
+
+void StlModel::setMesh(const float* srcVertices, uint32_t srcVertexCount, const float* srcNormals,
+                       uint32_t srcNormalCount, const uint32_t* srcIndices, uint32_t srcIndexCount) {
+    assert(srcNormalCount == srcVertexCount);
+    assert(std::all_of(srcIndices, srcIndices + srcIndexCount,
+                       [srcVertexCount](uint32_t index) { return index < srcVertexCount; }));
+    // Copied through temporaries, so the caller may pass this model's own arrays.
+    std::vector<float> newVertices(srcVertices, srcVertices + std::size_t(srcVertexCount) * 3);
+    std::vector<float> newNormals(srcNormals, srcNormals + std::size_t(srcNormalCount) * 3);
+    std::vector<uint32_t> newIndices(srcIndices, srcIndices + srcIndexCount);
+    vertices.swap(newVertices);
+    normals.swap(newNormals);
+    indices.swap(newIndices);
+    buildInterleavedArray();
+    computeBoundingBox();
+}
+
+void StlModel::buildSmoothedMesh(float smoothingAngle) {
+    emptyScratch();
+    collectCorners();
+    takeFacetNormals(soupNormals, soupVertices, faceNormals);
+    weldWithinAngle(smoothingAngle);
+    emitWeldedArrays();
+    buildInterleavedArray();
+    emptyScratch();
+}
+
+void StlModel::weldWithinAngle(float smoothingAngle) {
+    const std::vector<PositionRun> runs = listDistinctPositions();
+    mapEveryCornerToItself();
+    const float cosLimit = float(std::cos(double(smoothingAngle * radiansPerDegree)));
+    for (const PositionRun& run : runs) weldNearSeedAt(run, cosLimit);
+}
+
+// Every later corner is tested against the seed's own normal, never against
+// the running sum, so the result does not depend on how many corners merged
+// before. Corners that fail are left alone: they are not compared with one
+// another and keep their normal unscaled.
+void StlModel::weldNearSeedAt(const PositionRun& run, float cosLimit) {
+    const uint32_t seed = run.first->second;
+    const Float3 seedNormal = soupNormals[seed];
+    Float3 sum = seedNormal;
+    for (auto entry = std::next(run.first); entry != run.last; ++entry) {
+        const uint32_t corner = entry->second;
+        const Float3& normal = soupNormals[corner];
+        if (dot(normal, seedNormal) > cosLimit) {
+            cornerWeldMap[corner] = seed;
+            sum = add(sum, normal);
+        }
+    }
+    soupNormals[seed] = scaledToUnitLength(sum);
+}
