@@ -4,6 +4,7 @@
 
 #include "Float3.h"
 #include "StlModel.h"
+#include "Stopwatch.h"
 
 // Everything the viewer keeps between toolkit callbacks. GLUT callbacks carry
 // no user pointer, so there is one process-wide record, `appState`.
@@ -33,3 +34,12 @@ struct AppState {
 };
 
 extern AppState appState;
+
+// The load stopwatch: times the start-up read, then serves as the clock of
+// the spin animation. Defined with `appState` so it is constructed before the
+// model and destroyed after it.
+extern Stopwatch appTimer;
+
+// Writes the start-up defaults into `appState` (the spin angle and the frame
+// clock stay as they are) and returns true. The arguments are not used.
+bool resetAppState(int argc, char** argv);

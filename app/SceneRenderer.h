@@ -1,0 +1,37 @@
+#pragma once
+
+// Drawing of every frame: projection, camera with the user's orbit and the
+// automatic spin, axes, the mesh and the overlay. Needs the window's context.
+
+// GLUT display callback: renderFrame(), then the buffer swap.
+void onDisplay();
+
+// One frame into the back buffer, without the swap: advances the spin by the
+// time on appTimer since the last frame (20 degrees per second), clears,
+// draws axes, mesh and overlay. Leaves the model-view matrix as it found it.
+void renderFrame();
+
+// GLUT idle callback: requests a redisplay, so frames follow without pause.
+void onIdle();
+
+// GLUT reshape callback: stores the size, then setPerspectiveProjection().
+void onReshape(int width, int height);
+
+// Viewport over the window, 60-degree perspective with near and far planes at
+// 0.1 and 1000 model radii; leaves GL_MODELVIEW current and set to identity.
+void setPerspectiveProjection();
+
+// Viewport over the window, orthographic projection of window pixels (origin
+// bottom-left, depth -1 to 1); leaves GL_MODELVIEW current and identity.
+void setOrthoProjection();
+
+// Red, green and blue axes from the origin along +X, +Y, +Z with a dot at each
+// end, drawn through the depth test (they write depth) and unlit.
+void drawAxes(float lengthX, float lengthY, float lengthZ);
+
+// The mesh from client-side arrays, interleaved or separate as appState says.
+// No buffer object may be bound to either array target.
+void drawMeshFromClientArrays();
+
+// Restarts appTimer as the animation clock and enters the GLUT main loop.
+void enterMainLoop();

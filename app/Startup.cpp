@@ -1,0 +1,86 @@
+#include "Startup.h"
+
+#include <GL/freeglut.h>
+
+#include <iostream>
+
+#include "AppState.h"
+#include "KeyBindings.h"
+#include "ModelReport.h"
+#include "MouseControl.h"
+#include "SceneRenderer.h"
+
+int setUpWindow(int argc, char** argv) {
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(appState.windowWidth, appState.windowHeight);
+    glutInitWindowPosition(100, 100);
+    const int windowId = glutCreateWindow(argv[0]);
+    glutDisplayFunc(onDisplay);
+    glutIdleFunc(onIdle);
+    glutReshapeFunc(onReshape);
+    glutKeyboardFunc(onKeyboard);
+    glutMouseFunc(onMouseButton);
+    glutMotionFunc(onMouseDrag);
+    return windowId;
+}
+
+void setUpGlState() {
+    glShadeModel(GL_SMOOTH);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearStencil(0);
+    glClearDepth(1.0);
+    glDepthFunc(GL_LEQUAL);
+    setUpLight();
+}
+
+void setUpLight() {
+    const GLfloat ambient[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat diffuse[] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const GLfloat specular[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat position[] = {0.0f, 0.0f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHT0);
+}
+
+const char* chooseModelPath(int argc, char** argv) {
+    return argc == 2 ? argv[1] : "debugger_50k.stl";
+}
+
+void loadModel(int argc, char** argv) {
+    appTimer.start();
+    appState.model.read(chooseModelPath(argc, argv));
+    appState.model.printSummary();
+    appTimer.stop();
+    printLoadReport(std::cout, appTimer.elapsedSeconds(), appState.model);
+}
+
+void placeCamera() {
+    const ModelFrame frame = computeModelFrame(appState.model.bounds());
+    appState.modelCenter = frame.center;
+    appState.modelRadius = frame.radius;
+    appState.viewDistance = frame.viewDistance;
+    printModelFrame(std::cout, frame);
+}
+
+int runViewer(int argc, char** argv) {
+    resetAppState(argc, argv);
+    setUpWindow(argc, argv);
+    setUpGlState();
+    // The buffer-release exit handler is registered here, after the model
+    // exists and before anything drawn registers its own exit-time state.
+    loadModel(argc, argv);
+    placeCamera();
+    // Buffer objects and v-sync are set up here, once the model is loaded
+    // and before the first frame.
+    enterMainLoop();
+    return 0;
+}

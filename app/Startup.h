@@ -1,0 +1,34 @@
+#pragma once
+
+// The viewer's start-up: one window, the fixed GL state and light, the model
+// load and its report, then the main loop.
+
+// Initialises the toolkit with a copy of argc (so the toolkit removing its own
+// options never changes the count the caller tests), opens the 500 x 500
+// double-buffered RGBA window with depth and stencil at (100, 100), titled
+// argv[0], and registers the display, idle, reshape, keyboard, mouse and
+// drag callbacks. Returns the window id; the window's context is current.
+int setUpWindow(int argc, char** argv);
+
+// Fixed GL state, set once: smooth shading, depth test (LEQUAL), lighting,
+// back-face culling, black clear colour, then setUpLight().
+void setUpGlState();
+
+// GL_LIGHT0: no ambient, diffuse 0.7 grey, white specular, a directional
+// light along -Z set with an identity model-view so it stays fixed to the eye.
+void setUpLight();
+
+// argv[1] when there is exactly one argument, else "debugger_50k.stl".
+const char* chooseModelPath(int argc, char** argv);
+
+// Starts the load stopwatch, reads the model from the chosen path, prints the
+// summary, stops the stopwatch and prints the load report. A failed read is
+// not reported: the model as the read left it is summarised instead.
+void loadModel(int argc, char** argv);
+
+// Derives centre, radius and camera distance from the model's box, stores
+// them in appState and prints them.
+void placeCamera();
+
+// The whole start-up sequence; returns 0 only if the main loop returns.
+int runViewer(int argc, char** argv);

@@ -1,0 +1,31 @@
+#pragma once
+
+// Text over the 3D scene: the two status lines naming the active paths, the
+// key help line and the frame rate, plus the bitmap-text primitive.
+
+// The bitmap font of all overlay text: 8 x 13 pixels, 8-pixel advance.
+extern void* const textFont;
+
+// Draws NUL-terminated `text` with its first baseline origin at window pixel
+// (x, y), origin bottom-left, in `color` (r, g, b, a) and `font`, through the
+// current projection. Lighting, texturing, colour and raster position are as
+// before afterwards. A start left of or below the window draws nothing.
+void drawScreenText(const char* text, int x, int y, const float color[4], void* font);
+
+// The same, starting at a point of the current model-view and projection.
+void drawSceneText(const char* text, const float position[3], const float color[4], void* font);
+
+// White "VBO: on|off" and "Interleaved: on|off" at the top left, and the key
+// help at the bottom left. Leaves the GL state as it found it.
+void drawStatusText();
+
+// Counts the frame, renews the rate once a period of at least one second has
+// passed and draws it in yellow, ending flush with the right edge of the
+// window. The rate's clock starts at the first call. Leaves the GL state as
+// it found it.
+void drawFrameRate();
+
+// The x at which `length` characters of the overlay font end flush with the
+// right edge of a window `windowWidth` pixels wide (negative when the text is
+// wider than the window).
+int rightAlignedTextX(int windowWidth, int length);

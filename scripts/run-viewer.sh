@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the viewer on the default
+# model (or on the STL file given), from the build directory, where the
+# build puts debugger_50k.stl.
+#   scripts/run-viewer.sh [FILE.stl]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build
+scripts/install-deps.sh
+cmake -S . -B "$build_dir" -DSTLVIEW_BUILD_TESTS=OFF
+cmake --build "$build_dir" -j "$(nproc)" --target stlview default_model
+
+model=()
+if [ $# -ge 1 ]; then model=("$(realpath "$1")"); fi
+cd "$build_dir"
+exec ./stlview "${model[@]}"
