@@ -36,10 +36,14 @@ void drawCharacters(const char* text, void* font) {
     for (const char* c = text; *c != '\0'; ++c) glutBitmapCharacter(font, static_cast<unsigned char>(*c));
 }
 
+// The enable bits are saved too: the lighting and current bits alone would
+// leave 2D texturing switched off for a caller that had it on.
+const GLbitfield savedTextState = GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT;
+
 }  // namespace
 
 void drawScreenText(const char* text, int x, int y, const float color[4], void* font) {
-    glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
+    glPushAttrib(savedTextState);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor4fv(color);
@@ -49,7 +53,7 @@ void drawScreenText(const char* text, int x, int y, const float color[4], void* 
 }
 
 void drawSceneText(const char* text, const float position[3], const float color[4], void* font) {
-    glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
+    glPushAttrib(savedTextState);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor4fv(color);

@@ -1,0 +1,43 @@
+#include "ModelReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <sstream>
+
+namespace {
+
+struct FrameCase {
+    const char* name;
+    BoundingBox box;  // minX, maxX, minY, maxY, minZ, maxZ
+    const char* report;
+};
+
+const FrameCase frameCases[] = {
+    {"nothing read: all zeros", {0, 0, 0, 0, 0, 0}, "Center: (0, 0, 0)\nBounding Radius: 0\nCamera Dist: 0\n"},
+    {"read without vertices: start values overflow",
+     {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX},
+     "Center: (0, 0, 0)\nBounding Radius: inf\nCamera Dist: inf\n"},
+    {"cube of half size 1", {-1, 1, -1, 1, -1, 1}, "Center: (0, 0, 0)\nBounding Radius: 1.73205\nCamera Dist: 3.4641\n"},
+    {"offset box", {1, 3, 2, 6, 3, 11}, "Center: (2, 4, 7)\nBounding Radius: 4.58258\nCamera Dist: 9.16515\n"},
+    {"single point", {0.5f, 0.5f, -2, -2, 7, 7}, "Center: (0.5, -2, 7)\nBounding Radius: 0\nCamera Dist: 0\n"},
+};
+
+TEST(ModelReport, CentreRadiusAndDistanceFollowTheBox) {
+    for (const FrameCase& frameCase : frameCases) {
+        SCOPED_TRACE(frameCase.name);
+        const ModelFrame frame = computeModelFrame(frameCase.box);
+        EXPECT_EQ(frame.viewDistance, 2.0f * frame.radius);
+        std::ostringstream out;
+        printModelFrame(out, frame);
+        EXPECT_EQ(out.str(), frameCase.report);
+    }
+}
+
+TEST(ModelReport, LoadReportOfAnEmptyModelShowsZeroMeasures) {
+    std::ostringstream out;
+    printLoadReport(out, 0.25, StlModel());
+    EXPECT_EQ(out.str(), "\nLoading Elapsed Time: 0.25 sec.\n\nSurface Area: 0\nVolume: 0\n");
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The overlay drawn into a real window and read back.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include "AppState.h"
+#include "GlTestWindow.h"
+#include "KeyBindings.h"
+#include "SceneRenderer.h"
+#include "TextOverlay.h"
+
+namespace {
+
+using namespace glTestWindow;
+
+const int charWidth = 8;
+
+// Rows of the overlay lines: a glyph of the 8 x 13 font reaches 2 pixels
+// below its baseline and 10 above it.
+struct Rows {
+    int from, to;
+};
+Rows firstLine(int h) { return {h - 15, h}; }
+Rows secondLine(int h) { return {h - 28, h - 15}; }
+Rows helpLine() { return {0, 13}; }
+
+void textExtent(const Image& image, Rows rows, bool (*test)(const Pixel&), int& minX, int& maxX) {
+    columnRange(image, rows.from, rows.to, test, minX, maxX);
+}
+
+Image overlayImage() {
+    renderFrame();
+    return Image::readBackBuffer();
+}
+
+TEST(StatusText, SitsAtTheTopLeftAndFollowsTheToggles) {
+    resetViewer("");
+    const Image on = overlayImage();
+    const int h = on.height;
+    int minX, maxX;
+    textExtent(on, firstLine(h), isWhite, minX, maxX);  // "VBO: off"
+    EXPECT_GE(minX, 1);
+    EXPECT_LE(minX, 1 + 2);
+    EXPECT_LT(maxX, 1 + 8 * charWidth);
+    EXPECT_GT(maxX, 1 + 7 * charWidth);
+    int onMaxX;
+    textExtent(on, secondLine(h), isWhite, minX, onMaxX);  // "Interleaved: on"
+    EXPECT_LE(minX, 1 + 2);
+    EXPECT_LT(onMaxX, 1 + 15 * charWidth);
+
+    handleKey(appState, 'i');
+    handleKey(appState, ' ');  // no buffer objects: the first line stays "off"
+    const Image off = overlayImage();
+    int offMaxX;
+    textExtent(off, secondLine(h), isWhite, minX, offMaxX);  // "Interleaved: off"
+    EXPECT_GT(offMaxX, 1 + 15 * charWidth);
+    EXPECT_LT(offMaxX, 1 + 16 * charWidth);
+    EXPECT_EQ(countPixels(on, 0, firstLine(h).from, on.width, h, isWhite) > 0, true);
+    EXPECT_EQ(countPixels(on, 0, firstLine(h).from, 1 + 8 * charWidth, h, isWhite),
+              countPixels(off, 0, firstLine(h).from, 1 + 8 * charWidth, h, isWhite));
+}
+
+TEST(StatusText, KeyHelpSitsAtTheBottomLeft) {
+    resetViewer("");
+    const Image image = overlayImage();
+    int minX, maxX;
+    textExtent(image, helpLine(), isWhite, minX, maxX);
+    EXPECT_LE(minX, 1 + 2);
+    const int helpLength = 59;  // "Press SPACE key to toggle VBO, I to toggle interleave mode."
+    EXPECT_GT(maxX, 1 + (helpLength - 1) * charWidth);
+    EXPECT_LT(maxX, 1 + helpLength * charWidth);
+}
+
+TEST(FrameRate, EndsFlushWithTheRightEdgeInYellow) {
+    for (int width : {500, 300}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        resetViewer("");
+        onReshape(width, 500);
+        const Image image = overlayImage();
+        int minX, maxX;
+        textExtent(image, firstLine(500), isYellow, minX, maxX);
+        // "0.0 FPS" in the first second, a longer rate after it.
+        EXPECT_GE(maxX, width - charWidth);
+        EXPECT_LT(maxX, width);
+        EXPECT_LE(minX, width - 7 * charWidth + 2);
+        EXPECT_GE(minX, width - 9 * charWidth);
+    }
+    onReshape(500, 500);
+}
+
+TEST(FrameRate, IsNotDrawnWhenTheWindowIsNarrowerThanTheText) {
+    resetViewer("");
+    onReshape(40, 500);
+    const Image image = overlayImage();
+    EXPECT_EQ(countPixels(image, 0, 0, image.width, image.height, isYellow), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    onReshape(500, 500);
+}
+
+TEST(Overlay, RestoresLightingTexturingAndColour) {
+    resetViewer("");
+    struct Before {
+        bool lighting;
+        bool texturing;
+    };
+    for (Before before : {Before{true, false}, Before{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "lighting " << before.lighting << " texturing " << before.texturing);
+        before.lighting ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+        before.texturing ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+        glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+        drawStatusText();
+        drawFrameRate();
+        EXPECT_EQ(bool(glIsEnabled(GL_LIGHTING)), before.lighting);
+        EXPECT_EQ(bool(glIsEnabled(GL_TEXTURE_2D)), before.texturing);
+        GLfloat color[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, color);
+        EXPECT_FLOAT_EQ(color[0], 0.25f);
+        EXPECT_FLOAT_EQ(color[2], 0.75f);
+        GLint depth = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    glEnable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
