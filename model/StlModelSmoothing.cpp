@@ -10,13 +10,17 @@ namespace {
 // pi / 180 as the single-precision constant the crease test is defined with.
 const float radiansPerDegree = 0.017453292f;
 
-float dot(const Float3& a, const Float3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+float dot(const Float3& a, const Float3& b) {
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
 
-Float3 add(const Float3& a, const Float3& b) { return Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Float3 add(const Float3& a, const Float3& b) {
+    return Float3{a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
-// One reciprocal square root, in single precision. A zero sum (all-zero
-// facet normals) has no direction: it stays the zero vector instead of
-// becoming 0 * inf = NaN.
+// One reciprocal square root, in single precision. A sum whose squared
+// length is zero (all-zero facet normals, normals that cancel) has no
+// direction: it stays as it is instead of becoming 0 * inf = NaN.
 Float3 scaledToUnitLength(const Float3& v) {
     const float lengthSquared = (v.x * v.x + v.y * v.y) + v.z * v.z;
     if (lengthSquared == 0.0f) return v;
@@ -29,14 +33,15 @@ Float3 scaledToUnitLength(const Float3& v) {
 // whole triangle beyond it gets the normal of its own corners by the
 // right-hand rule, and surplus corners after the last whole triangle keep the
 // normal they were collected with.
-void takeFacetNormals(std::vector<Float3>& cornerNormals, const std::vector<Float3>& cornerPositions,
+void takeFacetNormals(std::vector<Float3>& cornerNormals,
+                      const std::vector<Float3>& cornerPositions,
                       const std::vector<Float3>& facetNormals) {
     const std::size_t cornerCount = cornerNormals.size();
     const std::size_t covered = std::min(cornerCount, facetNormals.size() * 3);
     for (std::size_t q = 0; q < covered; ++q) cornerNormals[q] = facetNormals[q / 3];
     for (std::size_t q = covered; q + 2 < cornerCount; q += 3) {
-        const Float3 normal =
-            StlModel::computeFaceNormal(cornerPositions[q], cornerPositions[q + 1], cornerPositions[q + 2]);
+        const Float3 normal = StlModel::computeFaceNormal(
+            cornerPositions[q], cornerPositions[q + 1], cornerPositions[q + 2]);
         std::fill_n(cornerNormals.begin() + std::ptrdiff_t(q), 3, normal);
     }
 }
@@ -44,7 +49,8 @@ void takeFacetNormals(std::vector<Float3>& cornerNormals, const std::vector<Floa
 }  // namespace
 
 void StlModel::setMesh(const float* srcVertices, uint32_t srcVertexCount, const float* srcNormals,
-                       uint32_t srcNormalCount, const uint32_t* srcIndices, uint32_t srcIndexCount) {
+                       uint32_t srcNormalCount, const uint32_t* srcIndices,
+                       uint32_t srcIndexCount) {
     assert(srcNormalCount == srcVertexCount);
     assert(std::all_of(srcIndices, srcIndices + srcIndexCount,
                        [srcVertexCount](uint32_t index) { return index < srcVertexCount; }));

@@ -74,7 +74,10 @@ class FacetSource {
 public:
     FacetSource(const std::vector<float>& vertices, const std::vector<float>& normals,
                 const std::vector<uint32_t>& indices, const Matrix4* transform)
-        : positionFloats(vertices), normalFloats(normals), cornerIndices(indices), positionTransform(transform) {
+        : positionFloats(vertices),
+          normalFloats(normals),
+          cornerIndices(indices),
+          positionTransform(transform) {
         if (transform) normalMatrix = normalMatrixOf(*transform);
     }
 
@@ -84,7 +87,8 @@ public:
         const std::size_t first = std::size_t(triangle) * 3;
         WrittenFacet result;
         result.normal = normalOf(cornerIndices[first]);
-        for (int corner = 0; corner < 3; ++corner) result.corners[corner] = positionOf(cornerIndices[first + corner]);
+        for (int corner = 0; corner < 3; ++corner)
+            result.corners[corner] = positionOf(cornerIndices[first + corner]);
         return result;
     }
 

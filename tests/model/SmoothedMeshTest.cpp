@@ -69,14 +69,17 @@ TEST(SmoothedMesh, SingleTriangleNormalIsScaledToUnitLength) {
 }
 
 // Triangle k of several meeting at P; its other two corners are its own.
-Facet facetAtP(const Float3& normal, float k) { return {normal, {P, {k + 1, 0, 0}, {0, k + 1, 0}}}; }
+Facet facetAtP(const Float3& normal, float k) {
+    return {normal, {P, {k + 1, 0, 0}, {0, k + 1, 0}}};
+}
 
 TEST(SmoothedMesh, EachCornerIsTestedAgainstTheSeedStrictly) {
     // The limit as the build forms it: the angle times pi/180 as a float
     // constant, the cosine narrowed to float.
     const float limit = float(std::cos(double(60.0f * 0.017453292f)));
     const float above = std::nextafter(limit, 1.0f);
-    const float s50 = std::sin(50.0f * 3.14159265f / 180.0f), c50 = std::cos(50.0f * 3.14159265f / 180.0f);
+    const float s50 = std::sin(50.0f * 3.14159265f / 180.0f),
+                c50 = std::cos(50.0f * 3.14159265f / 180.0f);
     const struct {
         const char* name;
         std::vector<Float3> normals;  // at P, the first is the seed's
@@ -105,7 +108,8 @@ TEST(SmoothedMesh, CornersFarFromTheSeedStayApartAndUnscaled) {
     // only, never with each other, and keep their normal as it is.
     const Float3 doubled{2, 0, 0};
     StlModel model;
-    readFacets(model, {{up, {P, Q, R}}, {doubled, {P, R, S}}, {doubled, {P, {0, 2, 0}, {0, 0, 2}}}});
+    readFacets(model,
+               {{up, {P, Q, R}}, {doubled, {P, R, S}}, {doubled, {P, {0, 2, 0}, {0, 0, 2}}}});
     model.buildSmoothedMesh(60.0f);
     EXPECT_EQ(indexList(model), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
     const std::vector<Float3> normals = normalList(model);
@@ -126,7 +130,9 @@ TEST(SmoothedMesh, ZeroNormalSumStaysTheZeroVector) {
         {"zero normals merged", {{zero, {P, Q, R}}, {zero, {P, R, S}}}, 100.0f, 4},
         {"zero normals apart", {{zero, {P, Q, R}}, {zero, {P, R, S}}}, 80.0f, 6},
         {"cancelling normals",
-         {{side, {P, Q, R}}, {{-0.5f, c, 0}, {P, {2, 0, 0}, {0, 2, 0}}}, {{-0.5f, -c, 0}, {P, {3, 0, 0}, {0, 3, 0}}}},
+         {{side, {P, Q, R}},
+          {{-0.5f, c, 0}, {P, {2, 0, 0}, {0, 2, 0}}},
+          {{-0.5f, -c, 0}, {P, {3, 0, 0}, {0, 3, 0}}}},
          150.0f,
          7},
     };
@@ -143,7 +149,8 @@ TEST(SmoothedMesh, TrianglesWithoutFacetNormalUseTheirGeometricNormal) {
     // After setMesh there are more triangles than facet normals: the first
     // triangle takes the normal read from the file, the second the normal of
     // its own corners, and the vertex normals passed to setMesh play no part.
-    const std::vector<float> vertices = {P.x, P.y, P.z, Q.x, Q.y, Q.z, R.x, R.y, R.z, S.x, S.y, S.z};
+    const std::vector<float> vertices = {P.x, P.y, P.z, Q.x, Q.y, Q.z,
+                                         R.x, R.y, R.z, S.x, S.y, S.z};
     const std::vector<float> normals(12, 9.0f);
     const std::vector<uint32_t> indices = {0, 1, 2, 0, 2, 3};
 
@@ -178,7 +185,8 @@ TEST(SmoothedMesh, SetMeshCopiesTheArraysAndRebuildsInterleavingAndBox) {
     readFacets(model, fold);
     model.setMesh(vertices.data(), 4, normals.data(), 4, indices.data(), 6);
 
-    EXPECT_TRUE(sameFloat3s(inspection::vertexList(model), inspection::toFloat3s(vertices.data(), 4)));
+    EXPECT_TRUE(
+        sameFloat3s(inspection::vertexList(model), inspection::toFloat3s(vertices.data(), 4)));
     EXPECT_TRUE(sameFloat3s(normalList(model), inspection::toFloat3s(normals.data(), 4)));
     EXPECT_EQ(indexList(model), indices);
     EXPECT_EQ(model.interleavedBytes(), 24u * 4);
@@ -190,7 +198,8 @@ TEST(SmoothedMesh, SetMeshCopiesTheArraysAndRebuildsInterleavingAndBox) {
 
     // The model's own arrays may be the source.
     model.setMesh(model.vertexData(), 4, model.normalData(), 4, model.indexData(), 3);
-    EXPECT_TRUE(sameFloat3s(inspection::vertexList(model), inspection::toFloat3s(vertices.data(), 4)));
+    EXPECT_TRUE(
+        sameFloat3s(inspection::vertexList(model), inspection::toFloat3s(vertices.data(), 4)));
     EXPECT_EQ(indexList(model), (std::vector<uint32_t>{0, 1, 2}));
 }
 

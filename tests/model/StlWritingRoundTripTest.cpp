@@ -32,8 +32,8 @@ Soup awkwardSoup(bool finiteOnly) {
     const float third = 1.0f / 3.0f;
     const float big = finiteOnly ? 3.0e38f : std::numeric_limits<float>::infinity();
     Soup soup;
-    soup.vertices = {third, -0.0f, 1e-40f, 123456.789f, -7.5e-12f, 2.0f,  -third, 1e30f, 5.0f,
-                     big,   0.1f,  0.2f,   -1.0f,      3.4028235e38f, -1e-5f, 0.7f, 8.25f, -3.0f};
+    soup.vertices = {third, -0.0f, 1e-40f, 123456.789f,   -7.5e-12f, 2.0f, -third, 1e30f, 5.0f, big,
+                     0.1f,  0.2f,  -1.0f,  3.4028235e38f, -1e-5f,    0.7f, 8.25f,  -3.0f};
     soup.normals = {0.1f, 0.2f, 0.3f, 9, 9, 9, 9, 9, 9, -0.6f, 0.0f, 0.8f, 9, 9, 9, 9, 9, 9};
     soup.indices = {0, 1, 2, 3, 4, 5};
     return soup;
@@ -42,7 +42,8 @@ Soup awkwardSoup(bool finiteOnly) {
 StlModel modelOf(const Soup& soup) {
     StlModel model;
     model.setMesh(soup.vertices.data(), uint32_t(soup.vertices.size() / 3), soup.normals.data(),
-                  uint32_t(soup.normals.size() / 3), soup.indices.data(), uint32_t(soup.indices.size()));
+                  uint32_t(soup.normals.size() / 3), soup.indices.data(),
+                  uint32_t(soup.indices.size()));
     return model;
 }
 
@@ -61,13 +62,15 @@ TEST(StlWritingRoundTrip, BinaryReproducesPositionsAndFacetNormalsBitForBit) {
     ASSERT_EQ(read.indexCount(), 6u);
     for (uint32_t q = 0; q < 6; ++q)
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_EQ(bitsOf(positionFloat(read, q, axis)), bitsOf(soup.vertices[3 * q + axis])) << q << axis;
+            EXPECT_EQ(bitsOf(positionFloat(read, q, axis)), bitsOf(soup.vertices[3 * q + axis]))
+                << q << axis;
     ASSERT_EQ(read.getFaceNormals().size(), 2u);
     for (uint32_t t = 0; t < 2; ++t) {
         const Float3 n = read.getFaceNormals()[t];
         const float* written = &soup.normals[9 * t];
-        EXPECT_EQ((std::vector<uint32_t>{bitsOf(n.x), bitsOf(n.y), bitsOf(n.z)}),
-                  (std::vector<uint32_t>{bitsOf(written[0]), bitsOf(written[1]), bitsOf(written[2])}));
+        EXPECT_EQ(
+            (std::vector<uint32_t>{bitsOf(n.x), bitsOf(n.y), bitsOf(n.z)}),
+            (std::vector<uint32_t>{bitsOf(written[0]), bitsOf(written[1]), bitsOf(written[2])}));
     }
 }
 
@@ -86,7 +89,8 @@ TEST(StlWritingRoundTrip, AsciiReproducesValuesToSixSignificantDigits) {
     };
     for (uint32_t q = 0; q < 6; ++q)
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_PRED2(near, positionFloat(read, q, axis), soup.vertices[3 * q + axis]) << q << axis;
+            EXPECT_PRED2(near, positionFloat(read, q, axis), soup.vertices[3 * q + axis])
+                << q << axis;
     ASSERT_EQ(read.getFaceNormals().size(), 2u);
     for (uint32_t t = 0; t < 2; ++t) {
         const Float3 n = read.getFaceNormals()[t];
@@ -157,13 +161,15 @@ TEST(StlWritingRoundTrip, IndependentToolsAgreeOnCountAreaAndVolume) {
         const std::string path = outputPath(binary ? "tetrahedron.bin.stl" : "tetrahedron.stl");
         ASSERT_TRUE(scaledTetrahedron().save(path.c_str(), binary, &scaleAndTranslate));
 
-        const std::string admesh = commandOutput(std::string(STLVIEW_ADMESH) + " '" + path + "' 2>&1");
-        EXPECT_NE(admesh.find(binary ? "Binary STL file" : "ASCII STL file"), std::string::npos) << admesh;
+        const std::string admesh =
+            commandOutput(std::string(STLVIEW_ADMESH) + " '" + path + "' 2>&1");
+        EXPECT_NE(admesh.find(binary ? "Binary STL file" : "ASCII STL file"), std::string::npos)
+            << admesh;
         EXPECT_EQ(numberAfter(admesh, "Number of facets   "), 4.0) << admesh;
         EXPECT_NEAR(numberAfter(admesh, "Volume   :"), tetrahedronVolume, 1e-5) << admesh;
 
-        std::istringstream numpyStl(commandOutput(std::string(STLVIEW_PYTHON3) + " '" + STLVIEW_STL_MEASURES +
-                                                  "' '" + path + "'"));
+        std::istringstream numpyStl(commandOutput(std::string(STLVIEW_PYTHON3) + " '" +
+                                                  STLVIEW_STL_MEASURES + "' '" + path + "'"));
         int count = 0;
         double area = 0.0, volume = 0.0;
         ASSERT_TRUE(numpyStl >> count >> area >> volume) << path;

@@ -10,7 +10,9 @@
 
 // A fresh, empty file in the test's temporary directory, for a writer to
 // overwrite.
-inline std::string outputPath(const std::string& name) { return fixtures::writeFile(name, ""); }
+inline std::string outputPath(const std::string& name) {
+    return fixtures::writeFile(name, "");
+}
 
 inline std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
