@@ -143,17 +143,22 @@ bool closedCleanly(std::ofstream& out) {
     return written && !out.fail();
 }
 
+bool isNullPath(const char* path, std::string& errorMessage) {
+    if (path) return false;
+    errorMessage = "File name is not defined.";
+    return true;
+}
+
 }  // namespace
 
+// Each writer checks the path itself, since both are public: a null path
+// must fail with its message, not reach the stream.
 bool StlModel::save(const char* path, bool binary, const Matrix4* transform) {
-    if (!path) {
-        errorMessage = "File name is not defined.";
-        return false;
-    }
     return binary ? saveBinary(path, transform) : saveAscii(path, transform);
 }
 
 bool StlModel::saveAscii(const char* path, const Matrix4* transform) {
+    if (isNullPath(path, errorMessage)) return false;
     std::ofstream out(path, std::ios::out | std::ios::trunc);
     if (!out.good()) {
         errorMessage = std::string("Failed to open a ASCII file to save: ") + path;
@@ -169,6 +174,7 @@ bool StlModel::saveAscii(const char* path, const Matrix4* transform) {
 }
 
 bool StlModel::saveBinary(const char* path, const Matrix4* transform) {
+    if (isNullPath(path, errorMessage)) return false;
     std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out.good()) {
         errorMessage = std::string("Failed to open a binary file to save: ") + path;

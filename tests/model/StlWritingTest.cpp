@@ -196,6 +196,26 @@ TEST(StlWriting, SurplusIndicesAreNotWritten) {
     EXPECT_EQ(fileBytes(binary), oneTriangleBytes());
 }
 
+TEST(StlWriting, FaceNormalIsTheUnitRightHandNormal) {
+    const Float3 o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0};
+    const struct {
+        Float3 p, q, r;
+        Float3 normal;
+    } cases[] = {
+        {o, x, y, {0, 0, 1}},
+        {o, y, x, {0, 0, -1}},
+        // (3, 0, 4) times 1 / sqrt(25) in single precision.
+        {o, {4, 0, -3}, y, {0.6f, 0, 0.8f}},
+        // No direction: zero, not NaN.
+        {o, x, {2, 0, 0}, {0, 0, 0}},
+        {x, x, x, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const Float3 n = StlModel::computeFaceNormal(c.p, c.q, c.r);
+        EXPECT_EQ(n, c.normal) << n.x << " " << n.y << " " << n.z;
+    }
+}
+
 TEST(StlWriting, FailuresReturnFalseWithTheirMessage) {
     const std::string missingDirectory = testing::TempDir() + "no-such-directory/part.stl";
     struct Case {
@@ -220,6 +240,12 @@ TEST(StlWriting, FailuresReturnFalseWithTheirMessage) {
         StlModel model = modelOf(oneTriangle());
         EXPECT_FALSE(model.save(c.path, c.binary, nullptr)) << c.message;
         EXPECT_EQ(model.getErrorMessage(), c.message);
+        // The writers are public too and fail alike when called directly.
+        StlModel direct = modelOf(oneTriangle());
+        const bool written =
+            c.binary ? direct.saveBinary(c.path, nullptr) : direct.saveAscii(c.path, nullptr);
+        EXPECT_FALSE(written) << c.message;
+        EXPECT_EQ(direct.getErrorMessage(), c.message);
     }
 }
 
