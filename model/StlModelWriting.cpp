@@ -1,8 +1,8 @@
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <locale>
-#include <sstream>
+#include <string>
 
 #include "StlModel.h"
 
@@ -46,10 +46,23 @@ void writeBinaryHeader(std::ostream& out) {
     out.write(header, sizeof header);
 }
 
-// Numbers as the stream's default general notation with 6 significant digits,
-// the single-precision value widened to double.
-void writeAsciiFloat3(std::ostream& out, const Float3& v) {
-    out << double(v.x) << ' ' << double(v.y) << ' ' << double(v.z) << '\n';
+// Numbers in general notation with 6 significant digits, the single-precision
+// value widened to double: the text a default-formatted stream gives
+// ("%g"), but without the locale and much faster on millions of numbers.
+void appendNumber(std::string& text, float value) {
+    char digits[32];
+    const std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, double(value), std::chars_format::general, 6);
+    text.append(digits, end.ptr);
+}
+
+void appendAsciiFloat3(std::string& text, const Float3& v) {
+    appendNumber(text, v.x);
+    text += ' ';
+    appendNumber(text, v.y);
+    text += ' ';
+    appendNumber(text, v.z);
+    text += '\n';
 }
 
 // Copies the upper-left 3x3 and drops the translation, so normals turn with
@@ -116,23 +129,20 @@ private:
 };
 
 std::string composeAsciiText(const FacetSource& source) {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());  // a decimal point whatever the user's locale
-    text << "solid stl_model\n";
+    std::string text = "solid stl_model\n";
     for (uint32_t t = 0; t < source.facetCount(); ++t) {
         const WrittenFacet facet = source.facet(t);
-        text << " facet normal ";
-        writeAsciiFloat3(text, facet.normal);
-        text << "  outer loop\n";
+        text += " facet normal ";
+        appendAsciiFloat3(text, facet.normal);
+        text += "  outer loop\n";
         for (const Float3& corner : facet.corners) {
-            text << "   vertex ";
-            writeAsciiFloat3(text, corner);
+            text += "   vertex ";
+            appendAsciiFloat3(text, corner);
         }
-        text << "  endloop\n"
-             << " endfacet\n";
+        text += "  endloop\n endfacet\n";
     }
-    text << "endsolid\n";
-    return text.str();
+    text += "endsolid\n";
+    return text;
 }
 
 // A full disk or an I/O error shows only when the buffered data reaches the

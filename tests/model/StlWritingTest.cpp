@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,12 @@ TEST(StlWriting, AsciiNumbersUseSixSignificantDigitsInGeneralNotation) {
         {123456.0f, "123456"},
         {0.0001f, "0.0001"},
         {1e30f, "1e+30"},
+        {999999.5f, "1e+06"},
+        {0.00009999f, "9.999e-05"},
+        {1e-45f, "1.4013e-45"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
     };
     for (const auto& c : cases) {
         Mesh mesh = oneTriangle();
