@@ -33,7 +33,7 @@ const char* extensionString(void*) {
 
 bool setSwapInterval(int interval) {
     installed->calls.push_back("setSwapInterval " + std::to_string(interval));
-    return true;
+    return installed->swapIntervalSet;
 }
 
 }  // namespace

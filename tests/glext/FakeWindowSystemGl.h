@@ -24,6 +24,7 @@ public:
     const char* windowSystemExtensions = nullptr;
     bool deviceCurrent = true;
     std::set<std::string> unresolvedNames;  // lookups that answer null
+    bool swapIntervalSet = true;            // what setSwapInterval answers
 
     // Every call in order: "glGetString", "currentDevice", "lookUp NAME",
     // "extensionString", "setSwapInterval N".

@@ -1,0 +1,115 @@
+#include "BufferObjects.h"
+
+#include <cstdint>
+#include <iostream>
+
+#include "AppState.h"
+#include "GlExtensionRegistry.h"
+#include "WindowSystemGl.h"
+
+namespace {
+
+const char* const bufferObjectExtension = "GL_ARB_vertex_buffer_object";
+
+// Buffer-object pointers are byte offsets into the bound buffer.
+const void* bufferOffset(std::uintptr_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+GLuint generateBuffer() {
+    GLuint id = 0;
+    glGenBuffersPtr(1, &id);
+    return id;
+}
+
+void deleteBuffer(GLuint& id) {
+    glDeleteBuffersPtr(1, &id);
+    id = 0;
+}
+
+}  // namespace
+
+bool bufferObjectsUsable(const GlExtensionRegistry& registry) {
+    return registry.hasExtension(bufferObjectExtension) && glGenBuffersPtr != nullptr &&
+           glBindBufferPtr != nullptr && glBufferDataPtr != nullptr &&
+           glBufferSubDataPtr != nullptr && glGetBufferParameterivPtr != nullptr &&
+           glDeleteBuffersPtr != nullptr;
+}
+
+void setUpBufferObjects() {
+    appState.vboAvailable = bufferObjectsUsable(GlExtensionRegistry::instance());
+    appState.vboEnabled = appState.vboAvailable;
+    if (appState.vboAvailable) {
+        std::cout << "Video card supports " << bufferObjectExtension << "." << std::endl;
+        uploadModelBuffers();
+    } else {
+        std::cout << "Video card does NOT support " << bufferObjectExtension << "." << std::endl;
+    }
+}
+
+void uploadModelBuffers() {
+    StlModel& model = appState.model;
+
+    appState.interleavedBufferId = generateBuffer();
+    glBindBufferPtr(GL_ARRAY_BUFFER, appState.interleavedBufferId);
+    const float* interleaved = model.interleavedData();
+    glBufferDataPtr(GL_ARRAY_BUFFER, model.interleavedBytes(), interleaved, GL_STATIC_DRAW);
+
+    appState.separateBufferId = generateBuffer();
+    glBindBufferPtr(GL_ARRAY_BUFFER, appState.separateBufferId);
+    const GLsizeiptr vertexBytes = model.vertexBytes();
+    glBufferDataPtr(GL_ARRAY_BUFFER, vertexBytes + model.normalBytes(), nullptr, GL_STATIC_DRAW);
+    glBufferSubDataPtr(GL_ARRAY_BUFFER, 0, vertexBytes, model.vertexData());
+    glBufferSubDataPtr(GL_ARRAY_BUFFER, vertexBytes, model.normalBytes(), model.normalData());
+
+    appState.indexBufferId = generateBuffer();
+    glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, appState.indexBufferId);
+    glBufferDataPtr(GL_ELEMENT_ARRAY_BUFFER, model.indexBytes(), model.indexData(),
+                    GL_STATIC_DRAW);
+}
+
+void drawMeshFromBuffers() {
+    const StlModel& model = appState.model;
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (appState.interleavedEnabled) {
+        glBindBufferPtr(GL_ARRAY_BUFFER, appState.interleavedBufferId);
+        glNormalPointer(GL_FLOAT, model.stride(), bufferOffset(3 * sizeof(float)));
+        glVertexPointer(3, GL_FLOAT, model.stride(), bufferOffset(0));
+    } else {
+        glBindBufferPtr(GL_ARRAY_BUFFER, appState.separateBufferId);
+        glNormalPointer(GL_FLOAT, 0, bufferOffset(model.vertexBytes()));
+        glVertexPointer(3, GL_FLOAT, 0, bufferOffset(0));
+    }
+    glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, appState.indexBufferId);
+    glDrawElements(GL_TRIANGLES, GLsizei(model.indexCount()), GL_UNSIGNED_INT, bufferOffset(0));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    // The client-array path reads its pointers as offsets while a buffer is
+    // bound, so nothing stays bound after this path.
+    glBindBufferPtr(GL_ARRAY_BUFFER, 0);
+    glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void releaseBuffers() {
+    deleteBuffer(appState.interleavedBufferId);
+    deleteBuffer(appState.separateBufferId);
+    deleteBuffer(appState.indexBufferId);
+}
+
+void onExit() {
+    if (appState.vboAvailable && windowSystemGl().currentDevice() != nullptr) releaseBuffers();
+}
+
+GLuint createVBO(const void* data, int dataSize, GLenum target, GLenum usage) {
+    GLuint id = generateBuffer();
+    glBindBufferPtr(target, id);
+    glBufferDataPtr(target, dataSize, data, usage);
+    GLint storedSize = 0;
+    glGetBufferParameterivPtr(target, GL_BUFFER_SIZE, &storedSize);
+    if (storedSize != dataSize) {
+        deleteBuffer(id);
+        std::cout << "[createVBO()] Data size is mismatch with input array\n";
+    }
+    return id;
+}
+
+void releaseVBO(GLuint bufferId) { glDeleteBuffersPtr(1, &bufferId); }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "PlatformGl.h"
+
+class GlExtensionRegistry;
+
+// The mesh in GL buffer objects, the second way of feeding it to the GL beside
+// client arrays. Buffer ids live in appState; every function here needs the
+// window's context current, and all but onExit need appState.vboAvailable.
+
+// Whether the viewer can use buffer objects: the driver lists
+// GL_ARB_vertex_buffer_object and resolved all six entry points the viewer
+// calls. A listed extension with an unresolved entry point counts as absent,
+// so the viewer falls back to client arrays instead of calling null.
+bool bufferObjectsUsable(const GlExtensionRegistry& registry);
+
+// Start-up: builds the registry, sets vboAvailable and vboEnabled, prints the
+// support line ("Video card supports GL_ARB_vertex_buffer_object." or the
+// NOT line, flushed) and, when available, uploads the model.
+void setUpBufferObjects();
+
+// Creates and fills the interleaved, the separate (positions, then normals
+// from offset vertexBytes()) and the index buffer from appState.model. Leaves
+// the separate and the index buffer bound; the first buffer-object frame
+// unbinds them.
+void uploadModelBuffers();
+
+// The mesh from the buffers, interleaved or separate as appState says, in one
+// glDrawElements call. Leaves no buffer bound to either target and both client
+// arrays disabled.
+void drawMeshFromBuffers();
+
+// Deletes the three buffers and sets their ids to 0.
+void releaseBuffers();
+
+// Exit handler: releases the buffers when they exist and a context is still
+// current. When the window was closed first the toolkit has already destroyed
+// the context, and the driver freed the buffers with it.
+void onExit();
+
+// One buffer of `dataSize` bytes from `data` on `target` with `usage`; stays
+// bound to `target`. When the driver does not store exactly `dataSize` bytes
+// (a negative size, or memory it could not get) the buffer is deleted, a
+// message is written to standard output, and 0 is returned.
+GLuint createVBO(const void* data, int dataSize, GLenum target, GLenum usage);
+
+// Deletes one buffer.
+void releaseVBO(GLuint bufferId);
