@@ -12,7 +12,9 @@ namespace {
 const char* const bufferObjectExtension = "GL_ARB_vertex_buffer_object";
 
 // Buffer-object pointers are byte offsets into the bound buffer.
-const void* bufferOffset(std::uintptr_t bytes) { return reinterpret_cast<const void*>(bytes); }
+const void* bufferOffset(std::uintptr_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
 
 GLuint generateBuffer() {
     GLuint id = 0;
@@ -62,8 +64,7 @@ void uploadModelBuffers() {
 
     appState.indexBufferId = generateBuffer();
     glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, appState.indexBufferId);
-    glBufferDataPtr(GL_ELEMENT_ARRAY_BUFFER, model.indexBytes(), model.indexData(),
-                    GL_STATIC_DRAW);
+    glBufferDataPtr(GL_ELEMENT_ARRAY_BUFFER, model.indexBytes(), model.indexData(), GL_STATIC_DRAW);
 }
 
 void drawMeshFromBuffers() {
@@ -112,4 +113,6 @@ GLuint createVBO(const void* data, int dataSize, GLenum target, GLenum usage) {
     return id;
 }
 
-void releaseVBO(GLuint bufferId) { glDeleteBuffersPtr(1, &bufferId); }
+void releaseVBO(GLuint bufferId) {
+    glDeleteBuffersPtr(1, &bufferId);
+}

@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include "AppState.h"
+#include "BufferObjects.h"
 #include "TextOverlay.h"
 
 namespace {
@@ -34,7 +35,13 @@ void drawModelAxes() {
 }
 
 // The one place that picks how the mesh reaches the GL.
-void drawMesh() { drawMeshFromClientArrays(); }
+void drawMesh() {
+    if (appState.vboEnabled) {
+        drawMeshFromBuffers();
+    } else {
+        drawMeshFromClientArrays();
+    }
+}
 
 }  // namespace
 

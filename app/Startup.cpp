@@ -2,13 +2,16 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "AppState.h"
+#include "BufferObjects.h"
 #include "KeyBindings.h"
 #include "ModelReport.h"
 #include "MouseControl.h"
 #include "SceneRenderer.h"
+#include "VsyncControl.h"
 
 int setUpWindow(int argc, char** argv) {
     glutInit(&argc, argv);
@@ -75,12 +78,13 @@ int runViewer(int argc, char** argv) {
     resetAppState(argc, argv);
     setUpWindow(argc, argv);
     setUpGlState();
-    // The buffer-release exit handler is registered here, after the model
-    // exists and before anything drawn registers its own exit-time state.
+    // After the model exists and before anything drawn registers its own
+    // exit-time state, so the buffers go before the model at exit.
+    std::atexit(onExit);
     loadModel(argc, argv);
     placeCamera();
-    // Buffer objects and v-sync are set up here, once the model is loaded
-    // and before the first frame.
+    setUpBufferObjects();
+    disableVsync();
     enterMainLoop();
     return 0;
 }

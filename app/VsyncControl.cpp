@@ -5,7 +5,9 @@
 #include "GlExtensionRegistry.h"
 #include "WindowSystemGl.h"
 
-void disableVsync() { disableVsync(GlExtensionRegistry::instance(), std::cout); }
+void disableVsync() {
+    disableVsync(GlExtensionRegistry::instance(), std::cout);
+}
 
 bool disableVsync(const GlExtensionRegistry& registry, std::ostream& out) {
     if (!registry.hasExtension(swapControlExtensionName)) return false;

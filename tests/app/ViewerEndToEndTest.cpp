@@ -1,5 +1,6 @@
 // Starts the built viewer on a display, reads its report, quits it with the
-// Escape key as a user would, and checks how it ended.
+// Escape key or the window's close request as a user would, and checks how it
+// ended.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -7,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "CubeFixture.h"
+#include "X11Display.h"
 
 namespace {
 
@@ -50,8 +53,26 @@ void readUntil(int fd, std::string& output, bool (*done)(const std::string&)) {
     }
 }
 
+// Focus first, then type through the XTEST extension: a key sent to the
+// window itself would fail on its release, once the viewer is gone.
+bool pressEscape(const std::string& title) {
+    const std::string focus = "xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync";
+    return std::system(focus.c_str()) == 0 && std::system("xdotool key Escape") == 0;
+}
+
+bool closeWindow(const std::string& title) {
+    const std::string search = "xdotool search --sync --onlyvisible --name '^" + title + "$'";
+    FILE* found = popen(search.c_str(), "r");
+    if (found == nullptr) return false;
+    unsigned long windowId = 0;
+    const bool foundOne = std::fscanf(found, "%lu", &windowId) == 1;
+    pclose(found);
+    return foundOne && x11Display::askWindowToClose(windowId);
+}
+
 // The window is titled with argv[0], so a unique argv[0] finds it.
-ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& args) {
+ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& args,
+                    bool (*quit)(const std::string& title) = pressEscape) {
     static int runNumber = 0;
     const std::string title = "stlview-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
     int pipeFds[2];
@@ -64,12 +85,7 @@ ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& 
     close(pipeFds[1]);
     ViewerRun run;
     readUntil(pipeFds[0], run.output, reportComplete);
-    if (reportComplete(run.output)) {
-        // Focus first, then type through the XTEST extension: a key sent to
-        // the window itself would fail on its release, once the viewer is gone.
-        const std::string focus = "xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync";
-        run.quitSent = std::system(focus.c_str()) == 0 && std::system("xdotool key Escape") == 0;
-    }
+    if (reportComplete(run.output)) run.quitSent = quit(title);
     if (!run.quitSent) kill(child, SIGKILL);
     readUntil(pipeFds[0], run.output, nullptr);
     close(pipeFds[0]);
@@ -110,6 +126,18 @@ const std::string noTrianglesReport =
     "  Vertex Count: 0\n  Normal Count: 0\n\n\nLoading Elapsed Time: T sec.\n\n"
     "Surface Area: 0\nVolume: 0\nCenter: (0, 0, 0)\nBounding Radius: inf\nCamera Dist: inf\n";
 
+// What start-up prints after the camera lines: Mesa offers buffer objects
+// everywhere; the v-sync lines come only where the display offers swap control
+// (not under Xvfb).
+const std::string& supportLines() {
+    static const std::string lines =
+        std::string("Video card supports GL_ARB_vertex_buffer_object.\n") +
+        (x11Display::offersGlxExtension("GLX_EXT_swap_control")
+             ? "Video card supports GLX_EXT_swap_control.\nDisable V-Sync.\n"
+             : "");
+    return lines;
+}
+
 // The load time varies from run to run; everything else is compared as is.
 std::string withoutLoadTime(const std::string& output, bool& timeFound) {
     static const std::regex loadTime("Loading Elapsed Time: ([0-9.e+-]+) sec\\.");
@@ -145,11 +173,25 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
         SCOPED_TRACE(runCase.name);
         const ViewerRun run = runViewer(workDir, runCase.args);
         bool timeFound = false;
-        EXPECT_EQ(withoutLoadTime(run.output, timeFound), runCase.report);
+        EXPECT_EQ(withoutLoadTime(run.output, timeFound), runCase.report + supportLines());
         EXPECT_TRUE(timeFound);
         EXPECT_TRUE(run.quitSent);
         EXPECT_EQ(run.exitStatus, 0);
     }
+}
+
+// The toolkit destroys the window and its context before the exit handlers
+// run; releasing the buffers then must do no harm.
+TEST(ViewerEndToEnd, ClosingTheWindowEndsTheViewerCleanly) {
+    const std::string workDir = testing::TempDir() + "stlview_e2e_close_" + std::to_string(getpid());
+    mkdir(workDir.c_str(), 0755);
+    writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+
+    const ViewerRun run = runViewer(workDir, {"cube.stl"}, closeWindow);
+    bool timeFound = false;
+    EXPECT_EQ(withoutLoadTime(run.output, timeFound), smallCubeReport + supportLines());
+    EXPECT_TRUE(run.quitSent);
+    EXPECT_EQ(run.exitStatus, 0);
 }
 
 }  // namespace
