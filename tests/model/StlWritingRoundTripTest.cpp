@@ -100,6 +100,10 @@ TEST(StlWritingRoundTrip, AsciiReproducesValuesToSixSignificantDigits) {
     }
 }
 
+#if defined(STLVIEW_ADMESH) && defined(STLVIEW_PYTHON3)
+// Independent readers of our files, found at configure time: Debian's admesh
+// and numpy-stl.
+
 // Tetrahedron (0,0,0), (3,0,0), (0,4,0), (0,0,5), wound outwards: volume 10,
 // area 6 + 7.5 + 10 + sqrt(769) / 2. Written through a transform that scales
 // by 2 and translates, it has volume 80 and four times the area.
@@ -156,7 +160,6 @@ double numberAfter(const std::string& text, const std::string& label) {
 }
 
 TEST(StlWritingRoundTrip, IndependentToolsAgreeOnCountAreaAndVolume) {
-#if defined(STLVIEW_ADMESH) && defined(STLVIEW_PYTHON3)
     for (bool binary : {true, false}) {
         const std::string path = outputPath(binary ? "tetrahedron.bin.stl" : "tetrahedron.stl");
         ASSERT_TRUE(scaledTetrahedron().save(path.c_str(), binary, &scaleAndTranslate));
@@ -177,9 +180,11 @@ TEST(StlWritingRoundTrip, IndependentToolsAgreeOnCountAreaAndVolume) {
         EXPECT_NEAR(area, tetrahedronArea, 1e-4);
         EXPECT_NEAR(volume, tetrahedronVolume, 1e-4);
     }
-#else
-    GTEST_SKIP() << "admesh or python3 with numpy-stl not found at configure time";
-#endif
 }
+#else
+TEST(StlWritingRoundTrip, IndependentToolsAgreeOnCountAreaAndVolume) {
+    GTEST_SKIP() << "admesh or python3 with numpy-stl not found at configure time";
+}
+#endif
 
 }  // namespace
