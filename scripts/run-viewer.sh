@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 build_dir=build
 scripts/install-deps.sh
-cmake -S . -B "$build_dir" -DSTLVIEW_BUILD_TESTS=OFF
+cmake -S . -B "$build_dir"
 cmake --build "$build_dir" -j "$(nproc)" --target stlview default_model
 
 model=()

@@ -96,6 +96,20 @@ TEST(FrameRate, IsNotDrawnWhenTheWindowIsNarrowerThanTheText) {
     onReshape(500, 500);
 }
 
+TEST(SceneText, StartsAtTheProjectedPoint) {
+    resetViewer("");
+    setOrthoProjection();  // window pixels, so the point lands on a known pixel
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float position[3] = {100.0f, 200.0f, 0.0f};
+    const float white[4] = {1, 1, 1, 1};
+    drawSceneText("HI", position, white, textFont);
+    const Image image = Image::readBackBuffer();
+    EXPECT_GT(countPixels(image, 100, 198, 100 + 2 * charWidth, 211, isWhite), 10);
+    EXPECT_EQ(countPixels(image, 0, 0, image.width, image.height, isWhite),
+              countPixels(image, 100, 198, 100 + 2 * charWidth, 211, isWhite));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(Overlay, RestoresLightingTexturingAndColour) {
     resetViewer("");
     struct Before {
