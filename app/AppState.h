@@ -13,10 +13,10 @@ struct AppState {
     Float3 modelCenter;
     float modelRadius;
     float viewDistance;
-    float tiltAngle;       // degrees
-    float turnAngle;       // degrees
-    float spinAngle;       // degrees; never reset by resetAppState
-    float lastFrameMillis; // milliseconds
+    float tiltAngle;        // degrees
+    float turnAngle;        // degrees
+    float spinAngle;        // degrees; never reset by resetAppState
+    float lastFrameMillis;  // milliseconds
     bool leftButtonDown;
     bool rightButtonDown;
     float pointerX;  // window pixels, origin top-left

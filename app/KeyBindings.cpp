@@ -7,20 +7,26 @@
 
 namespace {
 
-void quit(AppState&) { std::exit(0); }
+void quit(AppState&) {
+    std::exit(0);
+}
 
 void toggleBufferObjects(AppState& state) {
     if (state.vboAvailable) state.vboEnabled = !state.vboEnabled;
 }
 
-void toggleInterleaved(AppState& state) { state.interleavedEnabled = !state.interleavedEnabled; }
+void toggleInterleaved(AppState& state) {
+    state.interleavedEnabled = !state.interleavedEnabled;
+}
 
 void cyclePolygonStyle(AppState& state) {
     state.polygonStyle = (state.polygonStyle + 1) % 3;
     applyPolygonStyle(state.polygonStyle);
 }
 
-void toggleAxes(AppState& state) { state.axesVisible = !state.axesVisible; }
+void toggleAxes(AppState& state) {
+    state.axesVisible = !state.axesVisible;
+}
 
 const KeyBinding keyBindings[] = {
     {27, quit},
@@ -54,4 +60,6 @@ void applyPolygonStyle(int polygonStyle) {
     glDisable(GL_CULL_FACE);
 }
 
-void onKeyboard(unsigned char key, int /*x*/, int /*y*/) { handleKey(appState, key); }
+void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {
+    handleKey(appState, key);
+}

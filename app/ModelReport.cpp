@@ -6,7 +6,8 @@
 
 ModelFrame computeModelFrame(const BoundingBox& box) {
     ModelFrame frame;
-    frame.center = {(box.minX + box.maxX) * 0.5f, (box.minY + box.maxY) * 0.5f, (box.minZ + box.maxZ) * 0.5f};
+    frame.center = {(box.minX + box.maxX) * 0.5f, (box.minY + box.maxY) * 0.5f,
+                    (box.minZ + box.maxZ) * 0.5f};
     const float hx = (box.maxX - box.minX) * 0.5f;
     const float hy = (box.maxY - box.minY) * 0.5f;
     const float hz = (box.maxZ - box.minZ) * 0.5f;
@@ -27,7 +28,8 @@ void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& mode
 }
 
 void printModelFrame(std::ostream& out, const ModelFrame& frame) {
-    out << "Center: " << "(" << frame.center.x << ", " << frame.center.y << ", " << frame.center.z << ")"
+    out << "Center: "
+        << "(" << frame.center.x << ", " << frame.center.y << ", " << frame.center.z << ")"
         << std::endl;
     out << "Bounding Radius: " << frame.radius << std::endl;
     out << "Camera Dist: " << frame.viewDistance << std::endl;

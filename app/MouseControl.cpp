@@ -42,6 +42,10 @@ void dragMouse(AppState& state, int x, int y) {
     if (state.rightButtonDown) zoom(state, float(y));
 }
 
-void onMouseButton(int button, int buttonState, int x, int y) { pressMouseButton(appState, button, buttonState, x, y); }
+void onMouseButton(int button, int buttonState, int x, int y) {
+    pressMouseButton(appState, button, buttonState, x, y);
+}
 
-void onMouseDrag(int x, int y) { dragMouse(appState, x, y); }
+void onMouseDrag(int x, int y) {
+    dragMouse(appState, x, y);
+}

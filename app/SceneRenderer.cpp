@@ -62,7 +62,9 @@ void renderFrame() {
     glPopMatrix();
 }
 
-void onIdle() { glutPostRedisplay(); }
+void onIdle() {
+    glutPostRedisplay();
+}
 
 void onReshape(int width, int height) {
     appState.windowWidth = width;
@@ -77,8 +79,8 @@ void setPerspectiveProjection() {
     glViewport(0, 0, appState.windowWidth, appState.windowHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(60.0, float(appState.windowWidth) / float(aspectHeight), 0.1f * appState.modelRadius,
-                   1000.0f * appState.modelRadius);
+    gluPerspective(60.0, float(appState.windowWidth) / float(aspectHeight),
+                   0.1f * appState.modelRadius, 1000.0f * appState.modelRadius);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

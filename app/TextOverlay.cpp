@@ -33,7 +33,8 @@ void endOverlayProjection() {
 }
 
 void drawCharacters(const char* text, void* font) {
-    for (const char* c = text; *c != '\0'; ++c) glutBitmapCharacter(font, static_cast<unsigned char>(*c));
+    for (const char* c = text; *c != '\0'; ++c)
+        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
 }
 
 // The enable bits are saved too: the lighting and current bits alone would
@@ -66,12 +67,14 @@ void drawStatusText() {
     // The lines are fixed texts, chosen rather than composed, so the frame
     // path allocates nothing.
     const char* vboLine = appState.vboEnabled ? "VBO: on" : "VBO: off";
-    const char* interleavedLine = appState.interleavedEnabled ? "Interleaved: on" : "Interleaved: off";
+    const char* interleavedLine =
+        appState.interleavedEnabled ? "Interleaved: on" : "Interleaved: off";
     const int top = appState.windowHeight;
     beginOverlayProjection();
     drawScreenText(vboLine, 1, top - lineHeight, white, textFont);
     drawScreenText(interleavedLine, 1, top - 2 * lineHeight, white, textFont);
-    drawScreenText("Press SPACE key to toggle VBO, I to toggle interleave mode.", 1, 1, white, textFont);
+    drawScreenText("Press SPACE key to toggle VBO, I to toggle interleave mode.", 1, 1, white,
+                   textFont);
     endOverlayProjection();
 }
 
@@ -87,4 +90,6 @@ void drawFrameRate() {
     endOverlayProjection();
 }
 
-int rightAlignedTextX(int windowWidth, int length) { return windowWidth - characterAdvance * length; }
+int rightAlignedTextX(int windowWidth, int length) {
+    return windowWidth - characterAdvance * length;
+}

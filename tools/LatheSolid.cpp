@@ -10,7 +10,9 @@ struct Point3 {
     double x, y, z;
 };
 
-Point3 subtract(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point3 subtract(const Point3& a, const Point3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 Point3 cross(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -38,8 +40,10 @@ public:
     // outside; its normal comes from the diagonals, which is exact for the
     // planar trapezoids a band is made of.
     void addPolygon(const Point3* corners, int count) {
-        const Point3 normal = count == 4 ? unit(cross(subtract(corners[2], corners[0]), subtract(corners[3], corners[1])))
-                                         : unit(cross(subtract(corners[1], corners[0]), subtract(corners[2], corners[0])));
+        const Point3 normal =
+            count == 4
+                ? unit(cross(subtract(corners[2], corners[0]), subtract(corners[3], corners[1])))
+                : unit(cross(subtract(corners[1], corners[0]), subtract(corners[2], corners[0])));
         const uint32_t first = uint32_t(mesh.vertices.size() / 3);
         for (int i = 0; i < count; ++i) addVertex(corners[i], normal);
         addTriangle(first, first + 1, first + 2);
@@ -52,14 +56,17 @@ private:
         mesh.normals.insert(mesh.normals.end(), {float(n.x), float(n.y), float(n.z)});
     }
 
-    void addTriangle(uint32_t a, uint32_t b, uint32_t c) { mesh.indices.insert(mesh.indices.end(), {a, b, c}); }
+    void addTriangle(uint32_t a, uint32_t b, uint32_t c) {
+        mesh.indices.insert(mesh.indices.end(), {a, b, c});
+    }
 
     IndexedMesh& mesh;
 };
 
 // Corners of one band segment in outward counter-clockwise order, leaving out
 // the corner that repeats on the axis.
-int bandCorners(const ProfilePoint& lower, const ProfilePoint& upper, int segment, int segments, Point3* corners) {
+int bandCorners(const ProfilePoint& lower, const ProfilePoint& upper, int segment, int segments,
+                Point3* corners) {
     int count = 0;
     if (lower.radius != 0.0) corners[count++] = pointAt(lower, segment, segments);
     corners[count++] = pointAt(lower, segment + 1, segments);
@@ -68,11 +75,12 @@ int bandCorners(const ProfilePoint& lower, const ProfilePoint& upper, int segmen
     return count;
 }
 
-void appendArc(std::vector<ProfilePoint>& profile, double centerRadius, double centerHeight, double arcRadius,
-               double fromDegrees, double toDegrees, int steps) {
+void appendArc(std::vector<ProfilePoint>& profile, double centerRadius, double centerHeight,
+               double arcRadius, double fromDegrees, double toDegrees, int steps) {
     for (int i = 1; i <= steps; ++i) {
         const double angle = (fromDegrees + (toDegrees - fromDegrees) * i / steps) * pi / 180.0;
-        profile.push_back({centerRadius + arcRadius * std::cos(angle), centerHeight + arcRadius * std::sin(angle)});
+        profile.push_back({centerRadius + arcRadius * std::cos(angle),
+                           centerHeight + arcRadius * std::sin(angle)});
     }
 }
 
@@ -80,7 +88,8 @@ void appendLine(std::vector<ProfilePoint>& profile, ProfilePoint to, int steps) 
     const ProfilePoint from = profile.back();
     for (int i = 1; i <= steps; ++i) {
         const double t = double(i) / steps;
-        profile.push_back({from.radius + (to.radius - from.radius) * t, from.height + (to.height - from.height) * t});
+        profile.push_back({from.radius + (to.radius - from.radius) * t,
+                           from.height + (to.height - from.height) * t});
     }
 }
 
@@ -92,7 +101,8 @@ IndexedMesh buildLatheSolid(const std::vector<ProfilePoint>& profile, int segmen
     for (size_t band = 0; band + 1 < profile.size(); ++band) {
         for (int segment = 0; segment < segments; ++segment) {
             Point3 corners[4];
-            const int count = bandCorners(profile[band], profile[band + 1], segment, segments, corners);
+            const int count =
+                bandCorners(profile[band], profile[band + 1], segment, segments, corners);
             writer.addPolygon(corners, count);
         }
     }
@@ -101,14 +111,15 @@ IndexedMesh buildLatheSolid(const std::vector<ProfilePoint>& profile, int segmen
 
 std::vector<ProfilePoint> defaultModelProfile() {
     std::vector<ProfilePoint> profile{{0.0, 0.0}};
-    appendLine(profile, {1.0, 0.0}, 10);            // flat base
-    appendLine(profile, {1.0, 0.2}, 4);             // cylinder
-    appendLine(profile, {0.8, 0.2}, 4);             // ledge, facing up
+    appendLine(profile, {1.0, 0.0}, 10);                   // flat base
+    appendLine(profile, {1.0, 0.2}, 4);                    // cylinder
+    appendLine(profile, {0.8, 0.2}, 4);                    // ledge, facing up
     appendArc(profile, 0.8, 0.35, 0.15, -90.0, 90.0, 20);  // torus bulge
     const ProfilePoint neckStart = profile.back();
     for (int i = 1; i <= 30; ++i) {  // concave neck
         const double t = i / 30.0;
-        profile.push_back({0.35 + (neckStart.radius - 0.35) * (1.0 - t) * (1.0 - t), neckStart.height + 0.8 * t});
+        profile.push_back(
+            {0.35 + (neckStart.radius - 0.35) * (1.0 - t) * (1.0 - t), neckStart.height + 0.8 * t});
     }
     appendLine(profile, {0.6, 1.3}, 4);  // collar underside, facing down
     appendLine(profile, {0.6, 1.4}, 3);  // collar rim

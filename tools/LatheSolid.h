@@ -15,8 +15,8 @@ struct ProfilePoint {
 };
 
 struct IndexedMesh {
-    std::vector<float> vertices;  // x, y, z per vertex
-    std::vector<float> normals;   // one unit normal per vertex
+    std::vector<float> vertices;    // x, y, z per vertex
+    std::vector<float> normals;     // one unit normal per vertex
     std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
 };
 

@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     const IndexedMesh mesh = buildLatheSolid(defaultModelProfile(), 250);
     const uint32_t vertexCount = uint32_t(mesh.vertices.size() / 3);
     StlModel model;
-    model.setMesh(mesh.vertices.data(), vertexCount, mesh.normals.data(), vertexCount, mesh.indices.data(),
-                  uint32_t(mesh.indices.size()));
+    model.setMesh(mesh.vertices.data(), vertexCount, mesh.normals.data(), vertexCount,
+                  mesh.indices.data(), uint32_t(mesh.indices.size()));
     // Each triangle's first corner carries its quad's normal, which the
     // writer stores as the facet normal.
     if (!model.saveBinary(argv[1], nullptr)) {

@@ -1,10 +1,9 @@
-#include "FrameRateCounter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "FrameRateCounter.h"
 #include "TextOverlay.h"
 
 namespace {
@@ -32,7 +31,9 @@ const RateCase rateCases[] = {
     {"a stall divides by the whole period", {{10, 0.1, 2.5, true, "4.0 FPS"}}},
     {"one decimal, rounded", {{2, 0.0, 3.0, true, "0.7 FPS"}}},
     {"the count restarts after an update",
-     {{600, 0.5, 1.25, true, "480.0 FPS"}, {30, 0.2, 0.9, false, "480.0 FPS"}, {1, 0.0, 1.0, true, "31.0 FPS"}}},
+     {{600, 0.5, 1.25, true, "480.0 FPS"},
+      {30, 0.2, 0.9, false, "480.0 FPS"},
+      {1, 0.0, 1.0, true, "31.0 FPS"}}},
 };
 
 TEST(FrameRateCounter, RenewsTheRateOncePerPeriodOfAtLeastOneSecond) {

@@ -69,17 +69,28 @@ int Image::countDifferences(const Image& other, int tolerance, int rowEnd) const
     for (size_t i = 0; i < end; ++i) {
         const Pixel& a = pixels[i];
         const Pixel& b = other.pixels[i];
-        if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance || std::abs(a.b - b.b) > tolerance)
+        if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance ||
+            std::abs(a.b - b.b) > tolerance)
             ++count;
     }
     return count;
 }
 
-bool isWhite(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
-bool isYellow(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b < 60; }
-bool isRed(const Pixel& p) { return p.r > 200 && p.g < 60 && p.b < 60; }
-bool isGreen(const Pixel& p) { return p.r < 60 && p.g > 200 && p.b < 60; }
-bool isBlue(const Pixel& p) { return p.r < 60 && p.g < 60 && p.b > 200; }
+bool isWhite(const Pixel& p) {
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool isYellow(const Pixel& p) {
+    return p.r > 200 && p.g > 200 && p.b < 60;
+}
+bool isRed(const Pixel& p) {
+    return p.r > 200 && p.g < 60 && p.b < 60;
+}
+bool isGreen(const Pixel& p) {
+    return p.r < 60 && p.g > 200 && p.b < 60;
+}
+bool isBlue(const Pixel& p) {
+    return p.r < 60 && p.g < 60 && p.b > 200;
+}
 bool isLitGrey(const Pixel& p) {
     return p.r > 20 && p.r < 200 && std::abs(p.r - p.g) < 4 && std::abs(p.g - p.b) < 4;
 }
@@ -92,7 +103,8 @@ int countPixels(const Image& image, int x0, int y0, int x1, int y1, bool (*test)
     return count;
 }
 
-void columnRange(const Image& image, int y0, int y1, bool (*test)(const Pixel&), int& minX, int& maxX) {
+void columnRange(const Image& image, int y0, int y1, bool (*test)(const Pixel&), int& minX,
+                 int& maxX) {
     minX = -1;
     maxX = -1;
     for (int y = y0; y < y1; ++y) {

@@ -53,6 +53,7 @@ int countPixels(const Image& image, int x0, int y0, int x1, int y1, bool (*test)
 
 // Smallest and largest x of the pixels in rows [y0, y1) for which `test`
 // holds; -1 for both when there is none.
-void columnRange(const Image& image, int y0, int y1, bool (*test)(const Pixel&), int& minX, int& maxX);
+void columnRange(const Image& image, int y0, int y1, bool (*test)(const Pixel&), int& minX,
+                 int& maxX);
 
 }  // namespace glTestWindow

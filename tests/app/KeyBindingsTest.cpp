@@ -1,6 +1,6 @@
-#include "KeyBindings.h"
-
 #include <gtest/gtest.h>
+
+#include "KeyBindings.h"
 
 namespace {
 
@@ -24,21 +24,17 @@ struct KeyCase {
 // D and Escape touch the GL and the process; they are tested in a window and
 // end to end.
 const KeyCase keyCases[] = {
-    {'i', false, {false, false, true, 0}},
-    {'I', false, {false, false, true, 0}},
-    {'a', false, {false, true, false, 0}},
-    {'A', false, {false, true, false, 0}},
-    {' ', false, {false, true, true, 0}},
-    {' ', true, {false, true, true, 0}},
-    {'x', true, {true, true, true, 0}},
-    {'q', false, {false, true, true, 0}},
-    {'s', true, {true, true, true, 0}},
-    {0xE4, true, {true, true, true, 0}},
+    {'i', false, {false, false, true, 0}}, {'I', false, {false, false, true, 0}},
+    {'a', false, {false, true, false, 0}}, {'A', false, {false, true, false, 0}},
+    {' ', false, {false, true, true, 0}},  {' ', true, {false, true, true, 0}},
+    {'x', true, {true, true, true, 0}},    {'q', false, {false, true, true, 0}},
+    {'s', true, {true, true, true, 0}},    {0xE4, true, {true, true, true, 0}},
 };
 
 TEST(KeyBindings, EachKeyFlipsOnlyItsOwnToggle) {
     for (const KeyCase& keyCase : keyCases) {
-        SCOPED_TRACE(testing::Message() << "key " << int(keyCase.key) << " vboAvailable " << keyCase.vboAvailable);
+        SCOPED_TRACE(testing::Message()
+                     << "key " << int(keyCase.key) << " vboAvailable " << keyCase.vboAvailable);
         AppState state{};
         state.vboAvailable = keyCase.vboAvailable;
         state.vboEnabled = keyCase.vboAvailable;

@@ -1,9 +1,9 @@
-#include "ModelReport.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <sstream>
+
+#include "ModelReport.h"
 
 namespace {
 
@@ -14,13 +14,21 @@ struct FrameCase {
 };
 
 const FrameCase frameCases[] = {
-    {"nothing read: all zeros", {0, 0, 0, 0, 0, 0}, "Center: (0, 0, 0)\nBounding Radius: 0\nCamera Dist: 0\n"},
+    {"nothing read: all zeros",
+     {0, 0, 0, 0, 0, 0},
+     "Center: (0, 0, 0)\nBounding Radius: 0\nCamera Dist: 0\n"},
     {"read without vertices: start values overflow",
      {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX},
      "Center: (0, 0, 0)\nBounding Radius: inf\nCamera Dist: inf\n"},
-    {"cube of half size 1", {-1, 1, -1, 1, -1, 1}, "Center: (0, 0, 0)\nBounding Radius: 1.73205\nCamera Dist: 3.4641\n"},
-    {"offset box", {1, 3, 2, 6, 3, 11}, "Center: (2, 4, 7)\nBounding Radius: 4.58258\nCamera Dist: 9.16515\n"},
-    {"single point", {0.5f, 0.5f, -2, -2, 7, 7}, "Center: (0.5, -2, 7)\nBounding Radius: 0\nCamera Dist: 0\n"},
+    {"cube of half size 1",
+     {-1, 1, -1, 1, -1, 1},
+     "Center: (0, 0, 0)\nBounding Radius: 1.73205\nCamera Dist: 3.4641\n"},
+    {"offset box",
+     {1, 3, 2, 6, 3, 11},
+     "Center: (2, 4, 7)\nBounding Radius: 4.58258\nCamera Dist: 9.16515\n"},
+    {"single point",
+     {0.5f, 0.5f, -2, -2, 7, 7},
+     "Center: (0.5, -2, 7)\nBounding Radius: 0\nCamera Dist: 0\n"},
 };
 
 TEST(ModelReport, CentreRadiusAndDistanceFollowTheBox) {

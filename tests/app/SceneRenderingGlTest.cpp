@@ -13,7 +13,8 @@ namespace {
 using namespace glTestWindow;
 
 std::string cubeFile() {
-    static const std::string path = fixtures::writeFile("cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    static const std::string path =
+        fixtures::writeFile("cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
     return path;
 }
 
@@ -43,7 +44,8 @@ TEST(ViewerWindow, HasTheRequestedFramebufferSizeAndFixedState) {
     EXPECT_GT(integerState(GL_DEPTH_BITS), 0);
     EXPECT_GT(integerState(GL_STENCIL_BITS), 0);
 
-    for (GLenum enabled : {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_LIGHT0}) EXPECT_TRUE(glIsEnabled(enabled));
+    for (GLenum enabled : {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_LIGHT0})
+        EXPECT_TRUE(glIsEnabled(enabled));
     for (GLenum disabled : {GL_COLOR_MATERIAL, GL_BLEND, GL_FOG, GL_TEXTURE_2D, GL_LIGHT1}) {
         EXPECT_FALSE(glIsEnabled(disabled));
     }
@@ -67,7 +69,8 @@ TEST(ViewerWindow, HasTheRequestedFramebufferSizeAndFixedState) {
     for (const LightValue& value : light) {
         GLfloat got[4] = {};
         glGetLightfv(GL_LIGHT0, value.name, got);
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(got[i], value.expected[i]) << "light parameter " << value.name;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(got[i], value.expected[i]) << "light parameter " << value.name;
     }
 }
 
@@ -83,9 +86,9 @@ TEST(Projection, FollowsTheWindowAndScalesDepthWithTheModel) {
 
     GLfloat p[16] = {};
     glGetFloatv(GL_PROJECTION_MATRIX, p);
-    EXPECT_NEAR(p[5] / p[0], 2.0f, 1e-5f);  // aspect
-    EXPECT_NEAR(p[5], 1.7320508f, 1e-5f);   // cot(30 degrees)
-    EXPECT_NEAR(p[14] / (p[10] - 1.0f), 0.1f, 1e-5f);   // near plane
+    EXPECT_NEAR(p[5] / p[0], 2.0f, 1e-5f);               // aspect
+    EXPECT_NEAR(p[5], 1.7320508f, 1e-5f);                // cot(30 degrees)
+    EXPECT_NEAR(p[14] / (p[10] - 1.0f), 0.1f, 1e-5f);    // near plane
     EXPECT_NEAR(p[14] / (p[10] + 1.0f), 1000.0f, 0.5f);  // far plane
     GLfloat m[16] = {};
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -102,8 +105,8 @@ TEST(Frame, LeavesNoErrorAndTheStateAsItFoundIt) {
     for (const std::string& model : {std::string(), cubeFile()}) {
         for (int style = 0; style < 3; ++style) {
             for (bool interleaved : {true, false}) {
-                SCOPED_TRACE(testing::Message() << "model '" << model << "' style " << style << " interleaved "
-                                                << interleaved);
+                SCOPED_TRACE(testing::Message() << "model '" << model << "' style " << style
+                                                << " interleaved " << interleaved);
                 resetViewer(model);
                 for (int i = 0; i < style; ++i) handleKey(appState, 'd');
                 appState.interleavedEnabled = interleaved;

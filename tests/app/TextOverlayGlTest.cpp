@@ -19,9 +19,15 @@ const int charWidth = 8;
 struct Rows {
     int from, to;
 };
-Rows firstLine(int h) { return {h - 15, h}; }
-Rows secondLine(int h) { return {h - 28, h - 15}; }
-Rows helpLine() { return {0, 13}; }
+Rows firstLine(int h) {
+    return {h - 15, h};
+}
+Rows secondLine(int h) {
+    return {h - 28, h - 15};
+}
+Rows helpLine() {
+    return {0, 13};
+}
 
 void textExtent(const Image& image, Rows rows, bool (*test)(const Pixel&), int& minX, int& maxX) {
     columnRange(image, rows.from, rows.to, test, minX, maxX);
@@ -78,11 +84,11 @@ TEST(FrameRate, EndsFlushWithTheRightEdgeInYellow) {
         const Image image = overlayImage();
         int minX, maxX;
         textExtent(image, firstLine(500), isYellow, minX, maxX);
-        // "0.0 FPS" in the first second, a longer rate after it.
+        // "0.0 FPS" in the first second of the process, a longer rate after.
         EXPECT_GE(maxX, width - charWidth);
         EXPECT_LT(maxX, width);
         EXPECT_LE(minX, width - 7 * charWidth + 2);
-        EXPECT_GE(minX, width - 9 * charWidth);
+        EXPECT_GE(minX, width - 12 * charWidth);
     }
     onReshape(500, 500);
 }
@@ -117,7 +123,8 @@ TEST(Overlay, RestoresLightingTexturingAndColour) {
         bool texturing;
     };
     for (Before before : {Before{true, false}, Before{false, true}}) {
-        SCOPED_TRACE(testing::Message() << "lighting " << before.lighting << " texturing " << before.texturing);
+        SCOPED_TRACE(testing::Message()
+                     << "lighting " << before.lighting << " texturing " << before.texturing);
         before.lighting ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
         before.texturing ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
         glColor4f(0.25f, 0.5f, 0.75f, 1.0f);

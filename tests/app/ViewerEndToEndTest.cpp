@@ -32,8 +32,8 @@ bool reportComplete(const std::string& output) {
     return last != std::string::npos && output.find('\n', last) != std::string::npos;
 }
 
-[[noreturn]] void execViewer(const std::string& workDir, const std::string& title, const std::vector<std::string>& args,
-                             int outputFd) {
+[[noreturn]] void execViewer(const std::string& workDir, const std::string& title,
+                             const std::vector<std::string>& args, int outputFd) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a failed test
     if (chdir(workDir.c_str()) != 0) _exit(126);
     dup2(outputFd, STDOUT_FILENO);
@@ -56,7 +56,8 @@ void readUntil(int fd, std::string& output, bool (*done)(const std::string&)) {
 // Focus first, then type through the XTEST extension: a key sent to the
 // window itself would fail on its release, once the viewer is gone.
 bool pressEscape(const std::string& title) {
-    const std::string focus = "xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync";
+    const std::string focus =
+        "xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync";
     return std::system(focus.c_str()) == 0 && std::system("xdotool key Escape") == 0;
 }
 
@@ -74,7 +75,8 @@ bool closeWindow(const std::string& title) {
 ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& args,
                     bool (*quit)(const std::string& title) = pressEscape) {
     static int runNumber = 0;
-    const std::string title = "stlview-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
+    const std::string title =
+        "stlview-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t child = fork();
@@ -96,21 +98,26 @@ ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& 
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::string cubeReport(const char* box, const char* counts, const char* measures, const char* frame) {
+std::string cubeReport(const char* box, const char* counts, const char* measures,
+                       const char* frame) {
     return std::string("===== StlModel =====\n") + counts + "  Bounding Box: " + box + "\n" +
-           "  Vertex Count: 24\n  Normal Count: 24\n\n\nLoading Elapsed Time: T sec.\n\n" + measures + frame;
+           "  Vertex Count: 24\n  Normal Count: 24\n\n\nLoading Elapsed Time: T sec.\n\n" +
+           measures + frame;
 }
 
 const std::string smallCubeReport =
-    cubeReport("(-1.000, -1.000, -1.000) - (1.000, 1.000, 1.000)", "Triangle Count: 12\n   Index Count: 36\n",
-               "Surface Area: 24\nVolume: 8\n", "Center: (0, 0, 0)\nBounding Radius: 1.73205\nCamera Dist: 3.4641\n");
+    cubeReport("(-1.000, -1.000, -1.000) - (1.000, 1.000, 1.000)",
+               "Triangle Count: 12\n   Index Count: 36\n", "Surface Area: 24\nVolume: 8\n",
+               "Center: (0, 0, 0)\nBounding Radius: 1.73205\nCamera Dist: 3.4641\n");
 
 const std::string largeCubeReport =
-    cubeReport("(-2.000, -2.000, -2.000) - (2.000, 2.000, 2.000)", "Triangle Count: 12\n   Index Count: 36\n",
-               "Surface Area: 96\nVolume: 64\n", "Center: (0, 0, 0)\nBounding Radius: 3.4641\nCamera Dist: 6.9282\n");
+    cubeReport("(-2.000, -2.000, -2.000) - (2.000, 2.000, 2.000)",
+               "Triangle Count: 12\n   Index Count: 36\n", "Surface Area: 96\nVolume: 64\n",
+               "Center: (0, 0, 0)\nBounding Radius: 3.4641\nCamera Dist: 6.9282\n");
 
 const std::string nothingReadReport =
     "===== StlModel =====\nTriangle Count: 0\n   Index Count: 0\n"
@@ -121,8 +128,10 @@ const std::string nothingReadReport =
 const std::string floatMax = "340282346638528859811704183484516925440.000";
 const std::string noTrianglesReport =
     "===== StlModel =====\nTriangle Count: 0\n   Index Count: 0\n"
-    "  Bounding Box: (" + floatMax + ", " + floatMax + ", " + floatMax + ") - (-" + floatMax + ", -" + floatMax +
-    ", -" + floatMax + ")\n"
+    "  Bounding Box: (" +
+    floatMax + ", " + floatMax + ", " + floatMax + ") - (-" + floatMax + ", -" + floatMax + ", -" +
+    floatMax +
+    ")\n"
     "  Vertex Count: 0\n  Normal Count: 0\n\n\nLoading Elapsed Time: T sec.\n\n"
     "Surface Area: 0\nVolume: 0\nCenter: (0, 0, 0)\nBounding Radius: inf\nCamera Dist: inf\n";
 
@@ -167,7 +176,9 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
         {"no argument reads the default", {}, largeCubeReport},
         {"two arguments read the default", {"cube.stl", "cube.stl"}, largeCubeReport},
         {"a missing file reports the empty model", {"missing.stl"}, nothingReadReport},
-        {"a file without triangles reports an infinite radius", {"no_triangles.stl"}, noTrianglesReport},
+        {"a file without triangles reports an infinite radius",
+         {"no_triangles.stl"},
+         noTrianglesReport},
     };
     for (const RunCase& runCase : cases) {
         SCOPED_TRACE(runCase.name);
@@ -183,7 +194,8 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
 // The toolkit destroys the window and its context before the exit handlers
 // run; releasing the buffers then must do no harm.
 TEST(ViewerEndToEnd, ClosingTheWindowEndsTheViewerCleanly) {
-    const std::string workDir = testing::TempDir() + "stlview_e2e_close_" + std::to_string(getpid());
+    const std::string workDir =
+        testing::TempDir() + "stlview_e2e_close_" + std::to_string(getpid());
     mkdir(workDir.c_str(), 0755);
     writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
 
