@@ -1,0 +1,41 @@
+#include "PeakMemory.h"
+
+#include <fstream>
+#include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// A "Vm...:  1234 kB" line of /proc/self/status, in bytes; 0 when absent.
+uint64_t statusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size(), field) == 0) {
+            return std::stoull(line.substr(field.size() + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+PeakMemory::Sample PeakMemory::startSampling() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return Sample{statusBytes("VmRSS")};
+}
+
+uint64_t PeakMemory::peakSince(const Sample& sample) {
+    const uint64_t peak = statusBytes("VmHWM");
+    return peak > sample.residentBytes ? peak - sample.residentBytes : 0;
+}
+
+void PeakMemory::returnFreedMemoryPromptly() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
+}

@@ -1,0 +1,192 @@
+// Times reading big STL files: the tree-based reference read, the production
+// read, and parsing the records into the soup alone (no weld), on generated
+// tori of 50k and 1M triangles (5M with --big), binary and ASCII. Prints
+// medians, ratios, throughput and the peak memory each read adds.
+//
+//   stl_bench [--big] [--runs N] [--dir DIRECTORY]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AsciiStlParser.h"
+#include "FileBytes.h"
+#include "MeshGenerator.h"
+#include "PeakMemory.h"
+#include "RecordCorners.h"
+#include "ReferenceStlModel.h"
+#include "StlEncoder.h"
+#include "StlModel.h"
+
+namespace {
+
+struct Options {
+    bool big = false;
+    int runs = 5;
+    std::string directory = ".";
+};
+
+struct Measure {
+    double medianMs = 0;
+    double peakMB = 0;  // resident memory added at the peak of the run
+};
+
+struct FileCase {
+    std::string label;
+    std::string path;
+    bool binary;
+    uint32_t triangles;
+    double sizeMB;
+};
+
+double megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Measure measure(int runs, const std::function<void()>& read) {
+    std::vector<double> times, peaks;
+    for (int run = 0; run < runs; ++run) {
+        const PeakMemory::Sample before = PeakMemory::startSampling();
+        const auto start = std::chrono::steady_clock::now();
+        read();
+        const auto stop = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        peaks.push_back(megabytes(double(PeakMemory::peakSince(before))));
+    }
+    return Measure{median(times), median(peaks)};
+}
+
+// The soup as the readers leave it before welding: positions, per-corner
+// normals, running indices and facet normals, from one bulk read.
+void parseSoupOnly(const FileCase& file) {
+    std::vector<float> vertices, normals;
+    std::vector<uint32_t> indices;
+    std::vector<Float3> faceNormals;
+    std::FILE* stream = std::fopen(file.path.c_str(), "rb");
+    if (!stream) return;
+    FileBytes bytes;
+    if (file.binary) {
+        std::fseek(stream, 84, SEEK_SET);
+        bytes.read(stream, size_t(file.triangles) * RecordCorners::kRecordBytes);
+        const size_t records = bytes.size() / RecordCorners::kRecordBytes;
+        vertices.resize(records * 9);
+        normals.resize(records * 9);
+        indices.resize(records * 3);
+        faceNormals.resize(records);
+        for (size_t k = 0; k < records; ++k) {
+            const unsigned char* record = bytes.data() + k * RecordCorners::kRecordBytes;
+            faceNormals[k] = RecordCorners::float3At(record);
+            for (size_t corner = 0; corner < 3; ++corner) {
+                const Float3 position = RecordCorners::float3At(record + 12 + 12 * corner);
+                std::memcpy(&vertices[9 * k + 3 * corner], &position, sizeof position);
+                std::memcpy(&normals[9 * k + 3 * corner], &faceNormals[k], sizeof(Float3));
+                indices[3 * k + corner] = uint32_t(3 * k + corner);
+            }
+        }
+    } else {
+        bytes.read(stream, size_t(file.sizeMB * 1024 * 1024) + 1);
+        AsciiStlParser(vertices, normals, indices, faceNormals)
+            .parse(bytes.text(), bytes.text() + bytes.size());
+    }
+    std::fclose(stream);
+}
+
+uint64_t modelBytes(StlModel& model) {
+    return uint64_t(model.vertexBytes()) + model.normalBytes() + model.indexBytes() +
+           model.interleavedBytes() + model.getFaceNormals().size() * sizeof(Float3);
+}
+
+void printHeader() {
+    std::printf("%-11s %9s %8s | %10s %10s %10s | %8s %9s | %9s %7s | %9s %9s %9s %10s\n",
+                "file", "size MB", "tris", "ref ms", "fast ms", "soup ms", "ref/fast",
+                "fast/soup", "Mtris/s", "MB/s", "ref pk MB", "fast pk", "soup pk", "bound MB");
+}
+
+void benchmark(const FileCase& file, const Options& options) {
+    const int referenceRuns = file.triangles > 2000000 ? std::min(options.runs, 3) : options.runs;
+    const Measure reference = measure(referenceRuns, [&] {
+        ReferenceStlModel model;
+        model.read(file.path.c_str());
+    });
+    uint64_t finalBytes = 0;
+    const Measure fast = measure(options.runs, [&] {
+        StlModel model;
+        model.read(file.path.c_str());
+        finalBytes = modelBytes(model);
+    });
+    const Measure soup = measure(options.runs, [&] { parseSoupOnly(file); });
+    std::printf(
+        "%-11s %9.1f %8u | %10.1f %10.1f %10.1f | %8.2f %9.2f | %9.2f %7.0f | %9.1f %9.1f %9.1f "
+        "%10.1f\n",
+        file.label.c_str(), file.sizeMB, file.triangles, reference.medianMs, fast.medianMs,
+        soup.medianMs, reference.medianMs / fast.medianMs, fast.medianMs / soup.medianMs,
+        file.triangles / fast.medianMs / 1e3, file.sizeMB / (fast.medianMs / 1e3),
+        reference.peakMB, fast.peakMB, soup.peakMB, megabytes(double(finalBytes)) + file.sizeMB);
+    std::fflush(stdout);
+}
+
+FileCase writeCase(const std::vector<SoupTriangle>& soup, bool binary, const char* sizeLabel,
+                   const Options& options) {
+    const std::string label = std::string(binary ? "bin " : "ascii ") + sizeLabel;
+    const std::string path = options.directory + "/bench_" + sizeLabel + (binary ? ".stl" : "_ascii.stl");
+    const std::string bytes = binary ? StlEncoder::binary(soup) : StlEncoder::ascii(soup, "%e");
+    StlEncoder::writeFile(path, bytes);
+    return FileCase{label, path, binary, uint32_t(soup.size()), megabytes(double(bytes.size()))};
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--big") {
+            options.big = true;
+        } else if (argument == "--runs" && i + 1 < argc) {
+            options.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--dir" && i + 1 < argc) {
+            options.directory = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: stl_bench [--big] [--runs N] [--dir DIRECTORY]\n");
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+    PeakMemory::returnFreedMemoryPromptly();
+    struct Size {
+        const char* label;
+        uint32_t triangles;
+    };
+    std::vector<Size> sizes = {{"50k", 50000}, {"1M", 1000000}};
+    if (options.big) sizes.push_back({"5M", 5000000});
+
+    std::printf("medians of %d runs (reference at 5M: at most 3); pk = resident memory a read adds "
+                "at its peak; bound = final model + file\n",
+                options.runs);
+    printHeader();
+    for (const Size& size : sizes) {
+        for (bool binary : {true, false}) {
+            FileCase file;
+            {
+                const std::vector<SoupTriangle> soup = MeshGenerator::torusOfAbout(size.triangles);
+                file = writeCase(soup, binary, size.label, options);
+            }
+            benchmark(file, options);
+            std::remove(file.path.c_str());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Float3.h"
+#include "WeldKey.h"
+
+// The corners of a mesh held as arrays, for CornerWelder: corner q is the
+// vertex that indices[q] names, with its position and its normal. Every index
+// must name a vertex of both arrays; the arrays must outlive the view.
+class IndexedCorners {
+public:
+    using Key = WeldKey<6>;
+
+    IndexedCorners(const float* vertexArray, const float* normalArray, const uint32_t* indexArray)
+        : vertices(vertexArray), normals(normalArray), indices(indexArray) {}
+
+    Float3 position(uint32_t corner) const { return at(vertices, corner); }
+    Float3 normal(uint32_t corner) const { return at(normals, corner); }
+    const void* location(uint32_t corner) const { return vertices + 3 * size_t(indices[corner]); }
+
+    bool key(uint32_t corner, Key& key) const {
+        const float* position = vertices + 3 * size_t(indices[corner]);
+        const float* normal = normals + 3 * size_t(indices[corner]);
+        for (size_t i = 0; i < 3; ++i) {
+            if (!key.set(i, position[i]) || !key.set(3 + i, normal[i])) return false;
+        }
+        return true;
+    }
+
+private:
+    Float3 at(const float* array, uint32_t corner) const {
+        const float* first = array + 3 * size_t(indices[corner]);
+        return Float3{first[0], first[1], first[2]};
+    }
+
+    const float* vertices;
+    const float* normals;
+    const uint32_t* indices;
+};

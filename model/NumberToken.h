@@ -1,0 +1,28 @@
+#pragma once
+
+// Converts one number token of an ASCII STL file to the float that
+// (float)atof would give for it, without copying or allocating in the common
+// case.
+//
+// The token is the characters [first, last); it need not be terminated, and
+// nothing outside it is read. The result is bit for bit (float)atof(token),
+// except that a token that is exactly "0" or exactly "-0" gives +0.0 (so a
+// bare "-0" never yields negative zero, while "-0.0" does). Everything atof
+// accepts behaves as atof: leading white space, a leading '+', hex floats,
+// "inf" and "nan", values beyond the float range (infinities), and text after
+// the number (ignored, so a trailing carriage return is harmless). A token
+// that does not start with a number gives +0.0.
+//
+// Plain decimal tokens whose significant digits fit in a double exactly and
+// whose power of ten is small are converted directly (one exact product or
+// quotient of two doubles, which is correctly rounded); anything else goes
+// to the C library on a copy of the token's numeric prefix. The C library
+// must use the "C" locale's decimal point, as the program never changes it.
+class NumberToken {
+public:
+    static float toFloat(const char* first, const char* last);
+
+private:
+    static bool convertPlainDecimal(const char* first, const char* last, double& value);
+    static float convertWithLibrary(const char* first, const char* last);
+};

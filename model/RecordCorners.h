@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Float3.h"
+#include "WeldKey.h"
+
+// The corners of binary STL records as they lie in the file's bytes, for
+// CornerWelder: corner q is vertex q % 3 of record q / 3, and its normal is
+// that record's facet normal. The bytes must hold every record asked for and
+// stay alive while the view is used.
+class RecordCorners {
+public:
+    using Key = WeldKey<6>;
+
+    static constexpr size_t kRecordBytes = 50;
+
+    explicit RecordCorners(const unsigned char* firstRecord) : records(firstRecord) {}
+
+    Float3 position(uint32_t corner) const { return float3At(positionBytes(corner)); }
+    Float3 normal(uint32_t corner) const { return float3At(normalBytes(corner)); }
+    const void* location(uint32_t corner) const { return normalBytes(corner); }
+
+    bool key(uint32_t corner, Key& key) const {
+        const unsigned char* position = positionBytes(corner);
+        const unsigned char* normal = normalBytes(corner);
+        for (size_t i = 0; i < 3; ++i) {
+            if (!key.set(i, floatAt(position + 4 * i))) return false;
+            if (!key.set(3 + i, floatAt(normal + 4 * i))) return false;
+        }
+        return true;
+    }
+
+    // STL stores floats little-endian; this compiles to a plain load on
+    // little-endian machines.
+    static float floatAt(const unsigned char* bytes) {
+        const uint32_t bits = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
+                              uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    static Float3 float3At(const unsigned char* bytes) {
+        return Float3{floatAt(bytes), floatAt(bytes + 4), floatAt(bytes + 8)};
+    }
+
+private:
+    const unsigned char* normalBytes(uint32_t corner) const {
+        return records + size_t(corner / 3) * kRecordBytes;
+    }
+    const unsigned char* positionBytes(uint32_t corner) const {
+        return normalBytes(corner) + 12 + 12 * (corner % 3);
+    }
+
+    const unsigned char* records;
+};

@@ -1,0 +1,112 @@
+#include "CornerWelder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MeshGenerator.h"
+#include "RecordCorners.h"
+#include "StlEncoder.h"
+
+namespace {
+
+constexpr size_t kPayloadOffset = 84;
+
+struct Welded {
+    std::vector<uint32_t> representative;
+    std::vector<float> vertices;
+    std::vector<float> normals;
+    std::vector<uint32_t> indices;
+};
+
+Welded weldRecords(const std::string& file, uint32_t cornerCount) {
+    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset);
+    Welded welded;
+    welded.representative.assign(cornerCount, ~0u);
+    CornerWelder<RecordCorners>::findRepresentatives(corners, cornerCount,
+                                                      welded.representative.data());
+    CornerWelder<RecordCorners>::emit(corners, cornerCount, welded.representative.data(),
+                                      welded.vertices, welded.normals, welded.indices);
+    return welded;
+}
+
+bool floatsEqual(const Float3& a, const Float3& b) { return a == b; }
+
+// The definition itself: the lowest corner whose position and normal compare
+// equal as floats, by looking at every earlier corner.
+std::vector<uint32_t> representativesByDefinition(const std::vector<SoupTriangle>& soup) {
+    auto position = [&](size_t q) { return soup[q / 3].corners[q % 3]; };
+    auto normal = [&](size_t q) { return soup[q / 3].normal; };
+    std::vector<uint32_t> representative(soup.size() * 3);
+    for (size_t q = 0; q < representative.size(); ++q) {
+        size_t p = 0;
+        while (p < q && !(floatsEqual(position(p), position(q)) && floatsEqual(normal(p), normal(q)))) ++p;
+        representative[q] = uint32_t(p);
+    }
+    return representative;
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+TEST(CornerWelderTest, representativeIsTheLowestCornerWithEqualPositionAndNormal) {
+    for (uint64_t seed = 1; seed <= 5; ++seed) {
+        const std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(seed, 1500);
+        const Welded welded = weldRecords(StlEncoder::binary(soup), uint32_t(soup.size() * 3));
+        EXPECT_EQ(welded.representative, representativesByDefinition(soup)) << "seed " << seed;
+    }
+}
+
+// Enough corners for many buckets, chunks and threads; the oracle is a plain
+// ordered map from the exact bits (with -0 as +0) to the first corner.
+TEST(CornerWelderTest, bucketsAndThreadsDoNotChangeTheRepresentatives) {
+    const std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(99, 400000);
+    const Welded welded = weldRecords(StlEncoder::binary(soup), uint32_t(soup.size() * 3));
+    std::map<std::vector<uint32_t>, uint32_t> firstCorner;
+    for (uint32_t q = 0; q < welded.representative.size(); ++q) {
+        const Float3 position = soup[q / 3].corners[q % 3];
+        const Float3 normal = soup[q / 3].normal;
+        const float floats[] = {position.x, position.y, position.z, normal.x, normal.y, normal.z};
+        std::vector<uint32_t> key;
+        bool hasNaN = false;
+        for (float f : floats) {
+            hasNaN |= f != f;
+            key.push_back(f == 0.0f ? 0u : bitsOf(f));
+        }
+        const uint32_t expected = hasNaN ? q : firstCorner.emplace(key, q).first->second;
+        ASSERT_EQ(welded.representative[q], expected) << "corner " << q;
+    }
+}
+
+TEST(CornerWelderTest, emitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
+    // Corner 3 equals corner 0 (only the sign of a zero differs), corner 4
+    // equals corner 1, and the NaN position of corners 2 and 5 equals nothing.
+    const float nan = std::nanf("");
+    const std::vector<SoupTriangle> soup = {
+        {{0, 0, 1}, {{-0.0f, 1, 2}, {3, 4, 5}, {nan, 0, 0}}},
+        {{0, -0.0f, 1}, {{0.0f, 1, 2}, {3, 4, 5}, {nan, 0, 0}}},
+    };
+    const Welded welded = weldRecords(StlEncoder::binary(soup), 6);
+    EXPECT_EQ(welded.indices, (std::vector<uint32_t>{0, 1, 2, 0, 1, 3}));
+    ASSERT_EQ(welded.vertices.size(), 12u);
+    EXPECT_EQ(bitsOf(welded.vertices[0]), bitsOf(-0.0f)) << "the first corner's bits are kept";
+    EXPECT_EQ(bitsOf(welded.normals[1]), bitsOf(0.0f));
+    EXPECT_TRUE(std::isnan(welded.vertices[9]));
+}
+
+TEST(CornerWelderTest, leavesCornersBeyondTheWeldableOnesAlone) {
+    const std::vector<SoupTriangle> soup(2, SoupTriangle{{0, 0, 1}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}});
+    const std::string file = StlEncoder::binary(soup);
+    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset);
+    std::vector<uint32_t> representative = {7, 7, 7, 7, 4, 5};
+    CornerWelder<RecordCorners>::findRepresentatives(corners, 4, representative.data());
+    EXPECT_EQ(representative, (std::vector<uint32_t>{0, 0, 0, 0, 4, 5}));
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "NumberToken.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Converts from an exactly sized heap copy, so that a read past the token's
+// end is caught by AddressSanitizer.
+float convert(const std::string& token) {
+    const std::vector<char> exact(token.begin(), token.end());
+    return NumberToken::toFloat(exact.data(), exact.data() + exact.size());
+}
+
+// What the reader must give: (float)atof, except exactly "0" and "-0".
+float expectedFor(const std::string& token) {
+    if (token == "0" || token == "-0") return 0.0f;
+    return float(std::atof(token.c_str()));
+}
+
+void expectSameBits(const std::string& token) {
+    EXPECT_EQ(bitsOf(convert(token)), bitsOf(expectedFor(token))) << "token \"" << token << "\"";
+}
+
+std::string digits(std::mt19937_64& random, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += char('0' + random() % 10);
+    return text;
+}
+
+template <size_t N>
+const char* pick(std::mt19937_64& random, const char* const (&choices)[N]) {
+    return choices[random() % N];
+}
+
+// A token assembled from the pieces a number can have, each present or not,
+// so plain decimals, long mantissas, big exponents, dangling exponent letters
+// and garbage after the number all occur.
+std::string composedToken(std::mt19937_64& random) {
+    static const char* const spaces[] = {"", "", "", "", "\t", "\t\t", "\v", "\f", "\r"};
+    static const char* const signs[] = {"", "", "-", "+"};
+    static const char* const exponentLetters[] = {"e", "E"};
+    static const char* const exponentSigns[] = {"", "+", "-"};
+    static const char* const tails[] = {"", "", "", "", "\r", "abc", "e", "E+", ".", "x", "-", "1-2",
+                                        "\t7", ",", "f"};
+    std::string token = pick(random, spaces);
+    token += pick(random, signs);
+    const int integerDigits = int(random() % 4 == 0 ? random() % 25 : random() % 8);
+    token += digits(random, integerDigits);
+    if (random() % 3 != 0) token += "." + digits(random, int(random() % (random() % 4 == 0 ? 30 : 10)));
+    if (random() % 2 == 0) {
+        token += pick(random, exponentLetters);
+        token += pick(random, exponentSigns);
+        const int exponentDigits = int(random() % 5);
+        token += digits(random, exponentDigits);
+    }
+    token += pick(random, tails);
+    return token;
+}
+
+// Floats as exporters print them, in the usual formats and precisions.
+std::string printedFloat(std::mt19937_64& random) {
+    static const char* const formats[] = {"%.9g", "%.7e", "%e", "%f", "%.6f", "%.17g", "%a", "%g",
+                                          "%.3E", "%.8e"};
+    const uint32_t bits = uint32_t(random());
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (random() % 2 == 0) value = float(std::ldexp(double(bits % 2000000) - 1e6, int(random() % 40) - 30));
+    char text[512];
+    std::snprintf(text, sizeof text, pick(random, formats), double(value));
+    return text;
+}
+
+// Decimals within a few units of the 19th digit of the midpoint between two
+// neighbouring floats: there the double must be exactly the correctly rounded
+// one, or the narrowing to float goes the other way.
+std::string nearFloatMidpoint(std::mt19937_64& random) {
+    static const char* const formats[] = {"%.18e", "%.17e", "%.16e", "%.15e"};
+    const uint32_t bits = uint32_t(random()) & 0x7F7FFFFFu;
+    float lower;
+    std::memcpy(&lower, &bits, sizeof lower);
+    const double midpoint = (double(lower) + double(std::nextafter(lower, INFINITY))) / 2;
+    char text[64];
+    std::snprintf(text, sizeof text, pick(random, formats), midpoint);
+    std::string token = text;
+    const size_t lastDigit = token.find('e') - 1;
+    const int nudge = int(random() % 3) - 1;
+    const int digit = token[lastDigit] - '0' + nudge;
+    if (digit >= 0 && digit <= 9) token[lastDigit] = char('0' + digit);
+    if (random() % 2 == 0) token.erase(token.find('e'));  // drop the exponent: |e| may be big
+    return token;
+}
+
+TEST(NumberTokenTest, matchesAtofOnTheZeroRuleAndUnusualForms) {
+    const char* const tokens[] = {
+        "0", "-0", "+0", "00", "-00", "0.0", "-0.0", "-0.", "-.0", "0\r", "-0\r", "-0e5", "0e999999",
+        "-0x0p0", "1", "+1", "-1", "1.", ".5", "-.5", ".", "-", "+", "+-1", "--1", "e5", ".e5", "-.e5",
+        "1e", "1e+", "1e-", "1e+5", "1E-5", "1e0005", "1.5\r", "\t2.5", "\v-3", "abc", "",
+        "0x1.8p3", "0X.8P-2", "-0x1p-149", "0x", "0x.p1", "0x1g", "0x1p", "inf", "-inf", "+INF",
+        "Infinity", "infinit", "infx", "nan", "-nan", "NaN", "nan(123abc)", "nan(", "nan(a-b)",
+        "nan()", "3.4028235e38", "3.4028236e38", "3.40282357e38", "1e39", "-1e39", "1e-45", "7e-46",
+        "1.4e-45", "7.0064923216240854e-46", "7.006492321624085e-46", "1e308", "1e309", "1e-400",
+        "9007199254740993", "9007199254740992", "9007199254740993e-22", "1234567890123456789",
+        "12345678901234567890", "0.000000000000000000000000000001", "1e22", "1e23", "1e-22",
+        "1e-23", "16777217", "16777216.5", "0.1", "3.14159265358979323846264338327950288",
+        "1,5", "1 2", "1\t2", "1e1000000000000"};
+    for (const char* token : tokens) expectSameBits(token);
+    EXPECT_EQ(bitsOf(convert("-0")), bitsOf(0.0f));
+    EXPECT_EQ(bitsOf(convert("-0.0")), bitsOf(-0.0f));
+    EXPECT_EQ(bitsOf(convert("-0\r")), bitsOf(-0.0f)) << "only the bare token follows the zero rule";
+    EXPECT_EQ(convert(std::string("1\0" "5", 3)), 1.0f) << "atof stops at a NUL byte";
+}
+
+TEST(NumberTokenTest, matchesAtofOnGeneratedTokens) {
+    std::mt19937_64 random(20261221);
+    for (int i = 0; i < 300000; ++i) expectSameBits(composedToken(random));
+    for (int i = 0; i < 300000; ++i) expectSameBits(printedFloat(random));
+    for (int i = 0; i < 300000; ++i) expectSameBits(nearFloatMidpoint(random));
+}
+
+TEST(NumberTokenTest, readsNothingOutsideTheToken) {
+    // The number would go on, but the token ends: digits, exponent and a
+    // hex prefix past the end must not be read.
+    const std::string text = "12.5e3x0x";
+    EXPECT_EQ(NumberToken::toFloat(text.data(), text.data() + 2), 12.0f);
+    EXPECT_EQ(NumberToken::toFloat(text.data(), text.data() + 5), 12.5f);
+    EXPECT_EQ(NumberToken::toFloat(text.data(), text.data() + 6), 12500.0f);
+    EXPECT_EQ(NumberToken::toFloat(text.data() + 6, text.data() + 8), 0.0f);
+    EXPECT_EQ(bitsOf(NumberToken::toFloat(text.data(), text.data())), bitsOf(0.0f));
+}
+
+TEST(NumberTokenTest, convertsHugeTokensExactly) {
+    // Halfway between two doubles only when the far digits are ignored.
+    std::string longTie = "9007199254740993" + std::string(5000, '0') + "1";
+    expectSameBits(longTie);
+    expectSameBits(std::string(200000, '7'));
+    expectSameBits("0." + std::string(100000, '0') + "1");
+    expectSameBits("nan(" + std::string(100000, 'a') + ")");
+    expectSameBits(std::string(100000, 'a'));
+}
+
+}  // namespace
