@@ -14,6 +14,12 @@ public:
     // the file's size, never by a count written inside the file.
     size_t read(std::FILE* file, size_t maxBytes);
 
+    // Reads from the file's current position to its end, in one read when
+    // the file holds expectedBytes (its size when it was opened), in growing
+    // steps should it hold more. Returns the count held, which is short when
+    // memory runs out.
+    size_t readToEnd(std::FILE* file, size_t expectedBytes);
+
     const unsigned char* data() const { return bytes.get(); }
     const char* text() const { return reinterpret_cast<const char*>(bytes.get()); }
     size_t size() const { return byteCount; }
@@ -22,6 +28,9 @@ public:
     void release();
 
 private:
+    bool grow(size_t capacity);
+
     std::unique_ptr<unsigned char[]> bytes;
     size_t byteCount = 0;
+    size_t byteCapacity = 0;
 };

@@ -1,10 +1,13 @@
 #include "StlModel.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cfloat>
+#include <cstring>
 #include <iostream>
-#include <iterator>
+
+#include "CornerWelder.h"
+#include "IndexedCorners.h"
+#include "SoupCorners.h"
 
 namespace {
 
@@ -36,21 +39,12 @@ const float* StlModel::interleavedData() {
     return interleavedArray.data();
 }
 
-Float3 StlModel::positionOf(uint32_t vertex) const {
-    const size_t first = size_t(vertex) * 3;
-    assert(first + 2 < vertices.size());
-    return Float3{vertices[first], vertices[first + 1], vertices[first + 2]};
-}
-
-Float3 StlModel::normalOf(uint32_t vertex) const {
-    const size_t first = size_t(vertex) * 3;
-    assert(first + 2 < normals.size());
-    return Float3{normals[first], normals[first + 1], normals[first + 2]};
+uint32_t StlModel::wholeTriangleCornerCount() const {
+    return uint32_t(indices.size() - indices.size() % 3);
 }
 
 void StlModel::buildIndexedMesh() {
     emptyScratch();
-    collectCorners();
     weldExactNormals();
     emitWeldedArrays();
     buildInterleavedArray();
@@ -60,102 +54,73 @@ void StlModel::buildIndexedMesh() {
 void StlModel::emptyScratch() {
     releaseStorage(soupVertices);
     releaseStorage(soupNormals);
-    cornersByPosition.clear();
-    cornerWeldMap.clear();
+    releaseStorage(firstCornerAtPosition);
+    releaseStorage(cornerWeldMap);
 }
 
-// Every corner goes into the soup, but only the corners of whole triangles go
-// into the position lookup: surplus corners never merge.
+// The soup is a copy of every corner, surplus corners included.
 void StlModel::collectCorners() {
-    const size_t cornerCount = indices.size();
-    const size_t wholeTriangleCorners = cornerCount - cornerCount % 3;
-    soupVertices.reserve(cornerCount);
-    soupNormals.reserve(cornerCount);
-    for (size_t corner = 0; corner < cornerCount; ++corner) {
-        const Float3 position = positionOf(indices[corner]);
-        soupVertices.push_back(position);
-        if (corner < wholeTriangleCorners) cornersByPosition.emplace(position, uint32_t(corner));
-        soupNormals.push_back(normalOf(indices[corner]));
+    const IndexedCorners corners(vertices.data(), normals.data(), indices.data());
+    soupVertices.resize(indices.size());
+    soupNormals.resize(indices.size());
+    for (uint32_t corner = 0; corner < indices.size(); ++corner) {
+        soupVertices[corner] = corners.position(corner);
+        soupNormals[corner] = corners.normal(corner);
     }
 }
 
-// A run ends at the first key that is not equal to its first key. Equal keys
-// are adjacent in the order, and a key with a NaN equals nothing, so such a
-// corner forms a run of its own.
-std::vector<StlModel::PositionRun> StlModel::listDistinctPositions() const {
-    std::vector<PositionRun> runs;
-    auto entry = cornersByPosition.begin();
-    while (entry != cornersByPosition.end()) {
-        const auto first = entry;
-        do {
-            ++entry;
-        } while (entry != cornersByPosition.end() && entry->first == first->first);
-        runs.push_back(PositionRun{first, entry});
-    }
-    return runs;
+// Only the corners of whole triangles take part: surplus corners never merge.
+void StlModel::listDistinctPositions() {
+    firstCornerAtPosition.resize(wholeTriangleCornerCount());
+    CornerWelder<SoupCorners>::findRepresentatives(
+        SoupCorners(soupVertices.data(), soupNormals.data()), wholeTriangleCornerCount(),
+        firstCornerAtPosition.data());
 }
 
 void StlModel::mapEveryCornerToItself() {
-    cornerWeldMap.clear();
-    for (uint32_t corner = 0; corner < soupVertices.size(); ++corner) {
-        cornerWeldMap.emplace_hint(cornerWeldMap.end(), corner, corner);
-    }
+    cornerWeldMap.resize(indices.size());
+    for (uint32_t corner = 0; corner < cornerWeldMap.size(); ++corner) cornerWeldMap[corner] = corner;
 }
 
+// Equal position and equal normal in one key: every corner maps to the
+// lowest-numbered corner that has both, as comparing every pair of corners
+// at each position would give.
 void StlModel::weldExactNormals() {
-    const std::vector<PositionRun> runs = listDistinctPositions();
     mapEveryCornerToItself();
-    for (const PositionRun& run : runs) weldEqualNormalsAt(run);
+    CornerWelder<IndexedCorners>::findRepresentatives(
+        IndexedCorners(vertices.data(), normals.data(), indices.data()), wholeTriangleCornerCount(),
+        cornerWeldMap.data());
 }
 
-// Compares every pair of corners at one position, so each corner ends up
-// mapped to the lowest-numbered corner with an equal normal.
-void StlModel::weldEqualNormalsAt(const PositionRun& run) {
-    for (auto lower = run.first; lower != run.last; ++lower) {
-        const uint32_t lowerCorner = lower->second;
-        for (auto higher = std::next(lower); higher != run.last; ++higher) {
-            const uint32_t higherCorner = higher->second;
-            uint32_t& representative = cornerWeldMap[higherCorner];
-            if (soupNormals[higherCorner] == soupNormals[lowerCorner] &&
-                representative == higherCorner) {
-                representative = lowerCorner;
-            }
-        }
-    }
-}
-
+// From the soup when one was collected (the smoothing build has replaced its
+// normals), otherwise from the corners as the arrays hold them.
 void StlModel::emitWeldedArrays() {
-    vertices.clear();
-    normals.clear();
-    indices.clear();
-    std::map<uint32_t, uint32_t> vertexOfCorner;
-    for (const auto& [corner, representative] : cornerWeldMap) {
-        if (representative == corner) {
-            const Float3& position = soupVertices[corner];
-            const Float3& normal = soupNormals[corner];
-            vertices.insert(vertices.end(), {position.x, position.y, position.z});
-            normals.insert(normals.end(), {normal.x, normal.y, normal.z});
-            const uint32_t vertex = uint32_t(vertices.size() / 3 - 1);
-            indices.push_back(vertex);
-            vertexOfCorner.emplace(corner, vertex);
-        } else {
-            // A representative is a lower-numbered corner, so it was emitted.
-            const auto emitted = vertexOfCorner.find(representative);
-            assert(emitted != vertexOfCorner.end());
-            indices.push_back(emitted->second);
-        }
+    std::vector<float> weldedVertices, weldedNormals;
+    std::vector<uint32_t> weldedIndices;
+    const uint32_t cornerCount = uint32_t(indices.size());
+    if (!soupVertices.empty()) {
+        CornerWelder<SoupCorners>::emit(SoupCorners(soupVertices.data(), soupNormals.data()),
+                                        cornerCount, cornerWeldMap.data(), weldedVertices,
+                                        weldedNormals, weldedIndices);
+    } else {
+        CornerWelder<IndexedCorners>::emit(
+            IndexedCorners(vertices.data(), normals.data(), indices.data()), cornerCount,
+            cornerWeldMap.data(), weldedVertices, weldedNormals, weldedIndices);
     }
+    vertices.swap(weldedVertices);
+    normals.swap(weldedNormals);
+    indices.swap(weldedIndices);
 }
 
 void StlModel::buildInterleavedArray() {
     interleavedArrayStride = 24;
-    interleavedArray.clear();
     // Normals as long as vertices is a precondition; never read past them.
-    const size_t vertexFloats = std::min(vertices.size(), normals.size());
-    for (size_t first = 0; first + 2 < vertexFloats; first += 3) {
-        interleavedArray.insert(interleavedArray.end(),
-                                {vertices[first], vertices[first + 1], vertices[first + 2],
-                                 normals[first], normals[first + 1], normals[first + 2]});
+    const size_t vertexCount = std::min(vertices.size(), normals.size()) / 3;
+    interleavedArray.resize(6 * vertexCount);
+    float* out = interleavedArray.data();
+    for (size_t k = 0; k < vertexCount; ++k, out += 6) {
+        std::memcpy(out, &vertices[3 * k], 3 * sizeof(float));
+        std::memcpy(out + 3, &normals[3 * k], 3 * sizeof(float));
     }
 }
 

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "BoundingBox.h"
 #include "Float3.h"
 #include "Matrix4.h"
-
-class TokenScanner;
 
 // One triangle mesh loaded from an STL file, held in the form the renderer
 // draws directly: positions, per-vertex normals, 32-bit triangle indices and
@@ -145,34 +141,19 @@ public:
     static Float3 computeFaceNormal(const Float3& p, const Float3& q, const Float3& r);
 
 private:
-    using CornerMultimap = std::multimap<Float3, uint32_t, Float3Less>;
-
-    // The corners of one distinct position: consecutive entries of
-    // cornersByPosition, in ascending corner number.
-    struct PositionRun {
-        CornerMultimap::const_iterator first;
-        CornerMultimap::const_iterator last;  // one past the run
-    };
-
     bool readAscii(const char* path);
     bool readBinary(const char* path);
-    void readFacetBody(std::istream& file, TokenScanner& scanner, const Float3& facetNormal);
-    void appendBinaryRecord(const unsigned char* record);
+    void weldRecords(const unsigned char* records, uint32_t recordCount);
     void releaseMeshArrays();
-    void buildAfterRead();
-
-    Float3 positionOf(uint32_t vertex) const;
-    Float3 normalOf(uint32_t vertex) const;
+    uint32_t wholeTriangleCornerCount() const;
 
     void emptyScratch();
     void collectCorners();
     // The first two steps of every weld.
-    std::vector<PositionRun> listDistinctPositions() const;
+    void listDistinctPositions();
     void mapEveryCornerToItself();
     void weldExactNormals();
-    void weldEqualNormalsAt(const PositionRun& run);
     void weldWithinAngle(float smoothingAngle);
-    void weldNearSeedAt(const PositionRun& run, float cosLimit);
     void emitWeldedArrays();
 
     std::vector<float> vertices;
@@ -181,11 +162,18 @@ private:
     std::vector<Float3> faceNormals;
     std::vector<float> interleavedArray;
 
-    // Build scratch, empty outside a build.
+    // Build scratch, empty outside a build, all flat arrays over the corners
+    // (corner q is indices entry q). The soup copies the corners' positions
+    // and normals only for the smoothing build, which replaces the normals;
+    // the exact weld reads the corners where they are.
     std::vector<Float3> soupVertices;
     std::vector<Float3> soupNormals;
-    CornerMultimap cornersByPosition;  // whole-triangle corners only
-    std::map<uint32_t, uint32_t> cornerWeldMap;
+    // For each corner of a whole triangle, the lowest-numbered corner with an
+    // equal position (itself when none, or when its position has a NaN).
+    std::vector<uint32_t> firstCornerAtPosition;
+    // For each corner, its representative: the corner it merges into, always
+    // the lowest-numbered corner of its merged set, mapped to itself.
+    std::vector<uint32_t> cornerWeldMap;
 
     BoundingBox boundingBox;
     int32_t interleavedArrayStride = 0;

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <iterator>
 
 #include "StlModel.h"
 
@@ -75,28 +74,31 @@ void StlModel::buildSmoothedMesh(float smoothingAngle) {
     emptyScratch();
 }
 
+// Corners are taken in ascending number, which visits the corners of each
+// position in that order too, so every sum adds the same normals in the same
+// order as walking each position's corners would. Every later corner is
+// tested against the seed's own normal, never against the running sum, so
+// the result does not depend on how many corners merged before; seeds are
+// scaled only once all corners are seen. Corners that fail are left alone:
+// they are not compared with one another and keep their normal unscaled.
 void StlModel::weldWithinAngle(float smoothingAngle) {
-    const std::vector<PositionRun> runs = listDistinctPositions();
+    listDistinctPositions();
     mapEveryCornerToItself();
     const float cosLimit = float(std::cos(double(smoothingAngle * radiansPerDegree)));
-    for (const PositionRun& run : runs) weldNearSeedAt(run, cosLimit);
-}
-
-// Every later corner is tested against the seed's own normal, never against
-// the running sum, so the result does not depend on how many corners merged
-// before. Corners that fail are left alone: they are not compared with one
-// another and keep their normal unscaled.
-void StlModel::weldNearSeedAt(const PositionRun& run, float cosLimit) {
-    const uint32_t seed = run.first->second;
-    const Float3 seedNormal = soupNormals[seed];
-    Float3 sum = seedNormal;
-    for (auto entry = std::next(run.first); entry != run.last; ++entry) {
-        const uint32_t corner = entry->second;
+    std::vector<Float3> seedSums(firstCornerAtPosition.size());
+    for (uint32_t corner = 0; corner < firstCornerAtPosition.size(); ++corner) {
+        const uint32_t seed = firstCornerAtPosition[corner];
         const Float3& normal = soupNormals[corner];
-        if (dot(normal, seedNormal) > cosLimit) {
+        if (seed == corner) {
+            seedSums[corner] = normal;
+        } else if (dot(normal, soupNormals[seed]) > cosLimit) {
             cornerWeldMap[corner] = seed;
-            sum = add(sum, normal);
+            seedSums[seed] = add(seedSums[seed], normal);
         }
     }
-    soupNormals[seed] = scaledToUnitLength(sum);
+    for (uint32_t corner = 0; corner < firstCornerAtPosition.size(); ++corner) {
+        if (firstCornerAtPosition[corner] == corner) {
+            soupNormals[corner] = scaledToUnitLength(seedSums[corner]);
+        }
+    }
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Float3.h"
+#include "WeldKey.h"
+
+// The corners of a collected soup, for CornerWelder: corner q has position
+// positions[q] and normal normals[q]. Corners weld by position alone (the
+// smoothing build groups the corners at each position this way). Both arrays
+// must hold every corner asked for and outlive the view.
+class SoupCorners {
+public:
+    using Key = WeldKey<3>;
+
+    SoupCorners(const Float3* positionArray, const Float3* normalArray)
+        : positions(positionArray), normals(normalArray) {}
+
+    Float3 position(uint32_t corner) const { return positions[corner]; }
+    Float3 normal(uint32_t corner) const { return normals[corner]; }
+    const void* location(uint32_t corner) const { return positions + corner; }
+
+    bool key(uint32_t corner, Key& key) const {
+        const Float3& p = positions[corner];
+        return key.set(0, p.x) && key.set(1, p.y) && key.set(2, p.z);
+    }
+
+private:
+    const Float3* positions;
+    const Float3* normals;
+};

@@ -1,0 +1,74 @@
+#include "ModelComparison.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The first index at which the two arrays differ in any bit, as text.
+std::string firstDifferentBits(const char* name, const void* actual, size_t actualBytes,
+                               const void* expected, size_t expectedBytes) {
+    if (actualBytes != expectedBytes) {
+        return std::string(name) + ": " + std::to_string(actualBytes) + " bytes instead of " +
+               std::to_string(expectedBytes);
+    }
+    for (size_t word = 0; word < actualBytes / 4; ++word) {
+        uint32_t a, e;
+        std::memcpy(&a, static_cast<const char*>(actual) + 4 * word, 4);
+        std::memcpy(&e, static_cast<const char*>(expected) + 4 * word, 4);
+        if (a != e) {
+            return std::string(name) + "[" + std::to_string(word) + "]: bits " + std::to_string(a) +
+                   " instead of " + std::to_string(e);
+        }
+    }
+    return "";
+}
+
+template <typename T>
+std::string firstDifferentEntry(const char* name, const T* actual, size_t actualCount,
+                                const std::vector<T>& expected) {
+    return firstDifferentBits(name, actual, actualCount * sizeof(T), expected.data(),
+                              expected.size() * sizeof(T));
+}
+
+}  // namespace
+
+std::string ModelComparison::firstDifference(StlModel& model, const ReferenceStlModel& reference) {
+    const uint32_t vertexCount = uint32_t(reference.vertices.size() / 3);
+    StlModel expected;
+    expected.setMesh(reference.vertices.data(), vertexCount, reference.normals.data(),
+                     uint32_t(reference.normals.size() / 3), reference.indices.data(),
+                     uint32_t(reference.indices.size()));
+    const std::vector<float> expectedInterleaved(
+        expected.interleavedData(), expected.interleavedData() + expected.interleavedBytes() / 4);
+    const BoundingBox& box = model.bounds();
+    const BoundingBox& expectedBox = expected.bounds();
+    std::string difference =
+        firstDifferentEntry("vertices", model.vertexData(), size_t(model.vertexCount()) * 3,
+                            reference.vertices);
+    if (difference.empty()) {
+        difference = firstDifferentEntry("normals", model.normalData(),
+                                         size_t(model.normalCount()) * 3, reference.normals);
+    }
+    if (difference.empty()) {
+        difference = firstDifferentEntry("indices", model.indexData(), model.indexCount(),
+                                         reference.indices);
+    }
+    if (difference.empty()) {
+        difference = firstDifferentEntry("faceNormals", model.getFaceNormals().data(),
+                                         model.getFaceNormals().size(), reference.faceNormals);
+    }
+    if (difference.empty() && model.interleavedBytes() > 0) {
+        difference = firstDifferentEntry("interleaved", model.interleavedData(),
+                                         model.interleavedBytes() / 4, expectedInterleaved);
+    }
+    if (difference.empty() && model.interleavedBytes() == 0 && !expectedInterleaved.empty()) {
+        difference = "interleaved: empty";
+    }
+    if (difference.empty() && model.stride() != expected.stride()) difference = "stride";
+    if (difference.empty()) {
+        difference = firstDifferentBits("box", &box, sizeof box, &expectedBox, sizeof expectedBox);
+    }
+    return difference;
+}

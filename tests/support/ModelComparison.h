@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "ReferenceStlModel.h"
+#include "StlModel.h"
+
+// Bit-for-bit comparison of a model with the reference, for the differential
+// tests and the fuzzers.
+class ModelComparison {
+public:
+    // Compares vertices, normals, indices and facet normals bit for bit (so
+    // -0 differs from +0 and NaNs must match in every bit), then the
+    // interleaved array, its stride and the box against what StlModel builds
+    // from the reference's arrays. Returns a description of the first
+    // difference, or an empty string when there is none.
+    static std::string firstDifference(StlModel& model, const ReferenceStlModel& reference);
+};

@@ -1,0 +1,292 @@
+#include "ReferenceStlModel.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "StlModel.h"
+#include "TokenScanner.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 80;
+constexpr size_t kCountBytes = 4;
+constexpr size_t kRecordBytes = 50;
+constexpr size_t kRecordFloats = 12;
+const float radiansPerDegree = 0.017453292f;
+
+template <typename T>
+void releaseStorage(std::vector<T>& array) {
+    std::vector<T>().swap(array);
+}
+
+bool openForReading(std::ifstream& file, const std::string& path, std::ios::openmode mode) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    file.open(path, mode);
+    return file.is_open();
+}
+
+uint32_t littleEndianUint32(const unsigned char* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+}
+
+float littleEndianFloat(const unsigned char* bytes) {
+    const uint32_t bits = littleEndianUint32(bytes);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+uint64_t readRecordCount(std::ifstream& file) {
+    unsigned char head[kHeaderBytes + kCountBytes];
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    if (file.gcount() != std::streamsize(sizeof head)) return 0;
+    const uint32_t count = littleEndianUint32(head + kHeaderBytes);
+    return count <= uint32_t(INT32_MAX) ? count : 0;
+}
+
+uint64_t recordsPresent(std::ifstream& file) {
+    const std::streampos here = file.tellg();
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(here);
+    const std::streamoff recordBytes = size - std::streamoff(kHeaderBytes + kCountBytes);
+    return recordBytes > 0 ? uint64_t(recordBytes) / kRecordBytes : 0;
+}
+
+float parseFloat(const std::string& token) {
+    if (token == "0" || token == "-0") return 0.0f;
+    return float(std::atof(token.c_str()));
+}
+
+float dot(const Float3& a, const Float3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+
+Float3 add(const Float3& a, const Float3& b) { return Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+Float3 scaledToUnitLength(const Float3& v) {
+    const float lengthSquared = (v.x * v.x + v.y * v.y) + v.z * v.z;
+    if (lengthSquared == 0.0f) return v;
+    const float scale = 1.0f / std::sqrt(lengthSquared);
+    return Float3{v.x * scale, v.y * scale, v.z * scale};
+}
+
+}  // namespace
+
+bool ReferenceStlModel::read(const char* path) {
+    if (path == nullptr) return false;
+    std::ifstream probe;
+    if (!openForReading(probe, path, std::ios::in)) return false;
+    char head[5];
+    probe.read(head, sizeof head);
+    const bool isAscii = probe.gcount() == 5 && std::memcmp(head, "solid", 5) == 0;
+    probe.close();
+    return isAscii ? readAscii(path) : readBinary(path);
+}
+
+bool ReferenceStlModel::readAscii(const char* path) {
+    std::ifstream file;
+    if (!openForReading(file, path, std::ios::in)) return false;
+    releaseMeshArrays();
+    TokenScanner scanner;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.find("facet") == std::string::npos) continue;
+        scanner.assign(line, " ");
+        const std::vector<std::string> fields = scanner.tokens();
+        Float3 facetNormal{0.0f, 0.0f, 1.0f};
+        if (fields.size() >= 5) {
+            facetNormal = Float3{parseFloat(fields[2]), parseFloat(fields[3]), parseFloat(fields[4])};
+        }
+        faceNormals.push_back(facetNormal);
+        readFacetBody(file, scanner, facetNormal);
+    }
+    buildIndexedMesh();
+    return true;
+}
+
+void ReferenceStlModel::readFacetBody(std::istream& file, TokenScanner& scanner,
+                                      const Float3& facetNormal) {
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.find("vertex") != std::string::npos) {
+            scanner.assign(line, " ");
+            const std::vector<std::string> fields = scanner.tokens();
+            if (fields.size() < 4) continue;
+            vertices.insert(vertices.end(),
+                            {parseFloat(fields[1]), parseFloat(fields[2]), parseFloat(fields[3])});
+            normals.insert(normals.end(), {facetNormal.x, facetNormal.y, facetNormal.z});
+            indices.push_back(uint32_t(indices.size()));
+        } else if (line.find("endfacet") != std::string::npos) {
+            return;
+        }
+    }
+}
+
+bool ReferenceStlModel::readBinary(const char* path) {
+    std::ifstream file;
+    if (!openForReading(file, path, std::ios::in | std::ios::binary)) return false;
+    releaseMeshArrays();
+    const uint64_t recordCount = std::min(readRecordCount(file), recordsPresent(file));
+    unsigned char record[kRecordBytes];
+    for (uint64_t k = 0; k < recordCount; ++k) {
+        file.read(reinterpret_cast<char*>(record), sizeof record);
+        if (file.gcount() != std::streamsize(sizeof record)) break;
+        float f[kRecordFloats];
+        for (size_t i = 0; i < kRecordFloats; ++i) f[i] = littleEndianFloat(record + 4 * i);
+        faceNormals.push_back(Float3{f[0], f[1], f[2]});
+        vertices.insert(vertices.end(), f + 3, f + kRecordFloats);
+        for (int corner = 0; corner < 3; ++corner) {
+            normals.insert(normals.end(), {f[0], f[1], f[2]});
+            indices.push_back(uint32_t(indices.size()));
+        }
+    }
+    buildIndexedMesh();
+    return true;
+}
+
+void ReferenceStlModel::releaseMeshArrays() {
+    releaseStorage(vertices);
+    releaseStorage(normals);
+    releaseStorage(indices);
+    releaseStorage(faceNormals);
+}
+
+Float3 ReferenceStlModel::positionOf(uint32_t vertex) const {
+    const size_t first = size_t(vertex) * 3;
+    assert(first + 2 < vertices.size());
+    return Float3{vertices[first], vertices[first + 1], vertices[first + 2]};
+}
+
+Float3 ReferenceStlModel::normalOf(uint32_t vertex) const {
+    const size_t first = size_t(vertex) * 3;
+    assert(first + 2 < normals.size());
+    return Float3{normals[first], normals[first + 1], normals[first + 2]};
+}
+
+void ReferenceStlModel::buildIndexedMesh() {
+    emptyScratch();
+    collectCorners();
+    const std::vector<PositionRun> runs = listDistinctPositions();
+    mapEveryCornerToItself();
+    for (const PositionRun& run : runs) weldEqualNormalsAt(run);
+    emitWeldedArrays();
+    emptyScratch();
+}
+
+void ReferenceStlModel::buildSmoothedMesh(float smoothingAngle) {
+    emptyScratch();
+    collectCorners();
+    takeFacetNormals();
+    const std::vector<PositionRun> runs = listDistinctPositions();
+    mapEveryCornerToItself();
+    const float cosLimit = float(std::cos(double(smoothingAngle * radiansPerDegree)));
+    for (const PositionRun& run : runs) weldNearSeedAt(run, cosLimit);
+    emitWeldedArrays();
+    emptyScratch();
+}
+
+void ReferenceStlModel::emptyScratch() {
+    releaseStorage(soupVertices);
+    releaseStorage(soupNormals);
+    cornersByPosition.clear();
+    cornerWeldMap.clear();
+}
+
+void ReferenceStlModel::collectCorners() {
+    const size_t cornerCount = indices.size();
+    const size_t wholeTriangleCorners = cornerCount - cornerCount % 3;
+    for (size_t corner = 0; corner < cornerCount; ++corner) {
+        const Float3 position = positionOf(indices[corner]);
+        soupVertices.push_back(position);
+        if (corner < wholeTriangleCorners) cornersByPosition.emplace(position, uint32_t(corner));
+        soupNormals.push_back(normalOf(indices[corner]));
+    }
+}
+
+std::vector<ReferenceStlModel::PositionRun> ReferenceStlModel::listDistinctPositions() const {
+    std::vector<PositionRun> runs;
+    auto entry = cornersByPosition.begin();
+    while (entry != cornersByPosition.end()) {
+        const auto first = entry;
+        do {
+            ++entry;
+        } while (entry != cornersByPosition.end() && entry->first == first->first);
+        runs.push_back(PositionRun{first, entry});
+    }
+    return runs;
+}
+
+void ReferenceStlModel::mapEveryCornerToItself() {
+    for (uint32_t corner = 0; corner < soupVertices.size(); ++corner) {
+        cornerWeldMap.emplace_hint(cornerWeldMap.end(), corner, corner);
+    }
+}
+
+void ReferenceStlModel::weldEqualNormalsAt(const PositionRun& run) {
+    for (auto lower = run.first; lower != run.last; ++lower) {
+        const uint32_t lowerCorner = lower->second;
+        for (auto higher = std::next(lower); higher != run.last; ++higher) {
+            const uint32_t higherCorner = higher->second;
+            uint32_t& representative = cornerWeldMap[higherCorner];
+            if (soupNormals[higherCorner] == soupNormals[lowerCorner] &&
+                representative == higherCorner) {
+                representative = lowerCorner;
+            }
+        }
+    }
+}
+
+void ReferenceStlModel::weldNearSeedAt(const PositionRun& run, float cosLimit) {
+    const uint32_t seed = run.first->second;
+    const Float3 seedNormal = soupNormals[seed];
+    Float3 sum = seedNormal;
+    for (auto entry = std::next(run.first); entry != run.last; ++entry) {
+        const uint32_t corner = entry->second;
+        const Float3& normal = soupNormals[corner];
+        if (dot(normal, seedNormal) > cosLimit) {
+            cornerWeldMap[corner] = seed;
+            sum = add(sum, normal);
+        }
+    }
+    soupNormals[seed] = scaledToUnitLength(sum);
+}
+
+// Triangle t takes faceNormals[t]; a whole triangle beyond them takes the
+// geometric normal of its corners; surplus corners keep theirs.
+void ReferenceStlModel::takeFacetNormals() {
+    const size_t cornerCount = soupNormals.size();
+    const size_t covered = std::min(cornerCount, faceNormals.size() * 3);
+    for (size_t q = 0; q < covered; ++q) soupNormals[q] = faceNormals[q / 3];
+    for (size_t q = covered; q + 2 < cornerCount; q += 3) {
+        const Float3 normal =
+            StlModel::computeFaceNormal(soupVertices[q], soupVertices[q + 1], soupVertices[q + 2]);
+        std::fill_n(soupNormals.begin() + std::ptrdiff_t(q), 3, normal);
+    }
+}
+
+void ReferenceStlModel::emitWeldedArrays() {
+    vertices.clear();
+    normals.clear();
+    indices.clear();
+    std::map<uint32_t, uint32_t> vertexOfCorner;
+    for (const auto& [corner, representative] : cornerWeldMap) {
+        if (representative == corner) {
+            const Float3& position = soupVertices[corner];
+            const Float3& normal = soupNormals[corner];
+            vertices.insert(vertices.end(), {position.x, position.y, position.z});
+            normals.insert(normals.end(), {normal.x, normal.y, normal.z});
+            const uint32_t vertex = uint32_t(vertices.size() / 3 - 1);
+            indices.push_back(vertex);
+            vertexOfCorner.emplace(corner, vertex);
+        } else {
+            indices.push_back(vertexOfCorner.find(representative)->second);
+        }
+    }
+}
