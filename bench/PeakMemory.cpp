@@ -3,10 +3,6 @@
 #include <fstream>
 #include <string>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 
 // A "Vm...:  1234 kB" line of /proc/self/status, in bytes; 0 when absent.
@@ -31,11 +27,4 @@ PeakMemory::Sample PeakMemory::startSampling() {
 uint64_t PeakMemory::peakSince(const Sample& sample) {
     const uint64_t peak = statusBytes("VmHWM");
     return peak > sample.residentBytes ? peak - sample.residentBytes : 0;
-}
-
-void PeakMemory::returnFreedMemoryPromptly() {
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
-#endif
 }

@@ -16,8 +16,4 @@ public:
 
     // How far the resident set rose above the sample since it was taken.
     static uint64_t peakSince(const Sample& sample);
-
-    // Has large freed blocks go back to the system at once, so that one
-    // measured read does not start with memory kept from the last.
-    static void returnFreedMemoryPromptly();
 };

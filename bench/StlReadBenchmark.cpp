@@ -1,7 +1,8 @@
 // Times reading big STL files: the tree-based reference read, the production
 // read, and parsing the records into the soup alone (no weld), on generated
 // tori of 50k and 1M triangles (5M with --big), binary and ASCII. Prints
-// medians, ratios, throughput and the peak memory each read adds.
+// medians, ratios, throughput and the peak memory each read adds. Linux only
+// (fork, /proc).
 //
 //   stl_bench [--big] [--runs N] [--dir DIRECTORY]
 
@@ -14,6 +15,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "AsciiStlParser.h"
 #include "FileBytes.h"
@@ -52,15 +56,43 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-Measure measure(int runs, const std::function<void()>& read) {
-    std::vector<double> times, peaks;
-    for (int run = 0; run < runs; ++run) {
+struct RunResult {
+    double milliseconds;
+    uint64_t peakBytes;
+};
+
+// One read in a child process of its own, so that no run inherits memory
+// that an earlier one left in the heap (which would hide page faults and
+// peaks), as when a program starts and opens its file.
+RunResult runInChild(const std::function<void()>& readFile) {
+    int channel[2];
+    if (pipe(channel) != 0) return RunResult{0, 0};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
         const PeakMemory::Sample before = PeakMemory::startSampling();
         const auto start = std::chrono::steady_clock::now();
-        read();
+        readFile();
         const auto stop = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-        peaks.push_back(megabytes(double(PeakMemory::peakSince(before))));
+        const RunResult result{std::chrono::duration<double, std::milli>(stop - start).count(),
+                               PeakMemory::peakSince(before)};
+        const bool written = ::write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    RunResult result{0, 0};
+    const bool received = ::read(channel[0], &result, sizeof result) == ssize_t(sizeof result);
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return received ? result : RunResult{0, 0};
+}
+
+Measure measure(int runs, const std::function<void()>& readFile) {
+    std::vector<double> times, peaks;
+    for (int run = 0; run < runs; ++run) {
+        const RunResult result = runInChild(readFile);
+        times.push_back(result.milliseconds);
+        peaks.push_back(megabytes(double(result.peakBytes)));
     }
     return Measure{median(times), median(peaks)};
 }
@@ -117,12 +149,14 @@ void benchmark(const FileCase& file, const Options& options) {
         ReferenceStlModel model;
         model.read(file.path.c_str());
     });
-    uint64_t finalBytes = 0;
     const Measure fast = measure(options.runs, [&] {
         StlModel model;
         model.read(file.path.c_str());
-        finalBytes = modelBytes(model);
     });
+    StlModel model;
+    model.read(file.path.c_str());
+    const uint64_t finalBytes = modelBytes(model);
+    model.clear();
     const Measure soup = measure(options.runs, [&] { parseSoupOnly(file); });
     std::printf(
         "%-11s %9.1f %8u | %10.1f %10.1f %10.1f | %8.2f %9.2f | %9.2f %7.0f | %9.1f %9.1f %9.1f "
@@ -165,7 +199,6 @@ Options parseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
-    PeakMemory::returnFreedMemoryPromptly();
     struct Size {
         const char* label;
         uint32_t triangles;

@@ -9,6 +9,7 @@ packages=(
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
     xvfb xauth xdotool
     admesh python3-stl
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

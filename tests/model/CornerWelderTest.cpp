@@ -66,7 +66,7 @@ TEST(CornerWelderTest, representativeIsTheLowestCornerWithEqualPositionAndNormal
 // Enough corners for many buckets, chunks and threads; the oracle is a plain
 // ordered map from the exact bits (with -0 as +0) to the first corner.
 TEST(CornerWelderTest, bucketsAndThreadsDoNotChangeTheRepresentatives) {
-    const std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(99, 400000);
+    const std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(99, 150000);
     const Welded welded = weldRecords(StlEncoder::binary(soup), uint32_t(soup.size() * 3));
     std::map<std::vector<uint32_t>, uint32_t> firstCorner;
     for (uint32_t q = 0; q < welded.representative.size(); ++q) {

@@ -49,10 +49,15 @@ float specialValue(std::mt19937_64& random) {
     return floatFromBits(bits[random() % (sizeof bits / sizeof bits[0])]);
 }
 
-float smallValue(std::mt19937_64& random) { return float(int(random() % 5) - 2) * 0.5f; }
+// Half from a handful of values, so that different pool entries still share
+// components and whole positions, half from a wide range.
+float poolValue(std::mt19937_64& random) {
+    if (random() % 2 == 0) return float(int(random() % 5) - 2) * 0.5f;
+    return float(int(random() % 20001) - 10000) * 0.125f;
+}
 
 Float3 pooledFloat3(std::mt19937_64& random, int specialOneIn) {
-    Float3 v{smallValue(random), smallValue(random), smallValue(random)};
+    Float3 v{poolValue(random), poolValue(random), poolValue(random)};
     float* components[] = {&v.x, &v.y, &v.z};
     for (float* component : components) {
         if (random() % specialOneIn == 0) *component = specialValue(random);

@@ -14,5 +14,12 @@ public:
     // interleaved array, its stride and the box against what StlModel builds
     // from the reference's arrays. Returns a description of the first
     // difference, or an empty string when there is none.
-    static std::string firstDifference(StlModel& model, const ReferenceStlModel& reference);
+    //
+    // With arithmeticNaNs, any NaN matches any NaN: for results computed by
+    // arithmetic (the smoothing build's sums) the sign and payload of a NaN
+    // are not defined by IEEE 754 and change with the compiler's operand
+    // order. Copied values (everything a read and the exact weld produce)
+    // are always compared bit for bit.
+    static std::string firstDifference(StlModel& model, const ReferenceStlModel& reference,
+                                       bool arithmeticNaNs = false);
 };

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) and runs each for a bounded time from the
+# seed corpus. Any crash, sanitizer report, leak, timeout, memory blow-up or
+# difference from the reference reader fails the run.
+#   scripts/run-fuzzers.sh [SECONDS_PER_TARGET] [BUILD_DIR] [extra libFuzzer flags...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build_dir=${2:-build-fuzz}
+shift 2 || shift $# || true
+targets=(stl_read_fuzzer stl_round_trip_fuzzer)
+
+scripts/install-deps.sh
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSTLVIEW_BUILD_TESTS=OFF -DSTLVIEW_BUILD_BENCH=OFF -DSTLVIEW_BUILD_FUZZERS=ON \
+    "-DCMAKE_CXX_FLAGS=$flags"
+cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}" stl_fuzz_seeds
+
+seeds="$build_dir/fuzz-seeds"
+rm -rf "$seeds" && mkdir -p "$seeds"
+"$build_dir/fuzz/stl_fuzz_seeds" "$seeds"
+
+for target in "${targets[@]}"; do
+    corpus=$(mktemp -d)
+    echo "== $target for ${seconds}s"
+    "$build_dir/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -max_len=65536 -dict=fuzz/stl.dict -print_final_stats=1 \
+        -artifact_prefix="$build_dir/$target-" "$@" "$corpus" "$seeds"
+    rm -rf "$corpus"
+done

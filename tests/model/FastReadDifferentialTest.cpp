@@ -1,0 +1,112 @@
+// The production reader and builds against the plainly written reference
+// (ordered trees, one read per record, getline and atof), over a generated
+// corpus and hand-made fixtures. Any difference in any bit fails.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MeshGenerator.h"
+#include "ModelComparison.h"
+#include "ReferenceStlModel.h"
+#include "StlEncoder.h"
+#include "StlFixtures.h"
+#include "StlModel.h"
+
+namespace {
+
+struct CorpusFile {
+    std::string name;
+    std::string bytes;
+};
+
+// Random meshes with many shared positions, normals that differ only in the
+// sign of a zero, NaNs and infinities, in every encoding the readers meet.
+std::vector<CorpusFile> generatedCorpus() {
+    std::vector<CorpusFile> corpus;
+    const uint32_t sizes[] = {1, 2, 7, 40, 300, 2500};
+    uint64_t seed = 1;
+    for (uint32_t size : sizes) {
+        for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
+            const std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(seed, size);
+            const std::string tag = std::to_string(size) + "_" + std::to_string(seed);
+            corpus.push_back({"binary_" + tag, StlEncoder::binary(soup)});
+            corpus.push_back({"ascii_" + tag, StlEncoder::ascii(soup)});
+            corpus.push_back({"hex_crlf_" + tag, StlEncoder::ascii(soup, "%a", "\r\n")});
+            corpus.push_back({"odd_" + tag, StlEncoder::oddAscii(soup, seed)});
+        }
+    }
+    const std::vector<SoupTriangle> torus = MeshGenerator::torus(40, 20);
+    corpus.push_back({"torus", StlEncoder::binary(torus)});
+    corpus.push_back({"torus_ascii", StlEncoder::ascii(torus, "%e")});
+    return corpus;
+}
+
+std::vector<CorpusFile> fixtureCorpus() {
+    using fixtures::Facet;
+    const Facet a{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}};
+    const Facet b{{0, 0, 1}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
+    const Facet fold{{1, 0, 0}, {{0, 0, 0}, {1, 1, 0}, {0, 0, 1}}};
+    std::string truncated = fixtures::binaryStl({a, b, fold});
+    truncated.resize(truncated.size() - 20);
+    return {
+        {"empty", ""},
+        {"solid_only", "solid"},
+        {"short_binary", std::string(60, '\x01')},
+        {"quad", fixtures::binaryStl({a, b})},
+        {"fold", fixtures::binaryStl({a, b, fold, a})},
+        {"count_too_large", fixtures::binaryStl({a, b}, 0x7FFFFFFF)},
+        {"count_top_bit", fixtures::binaryStl({a, b}, 0x80000002u)},
+        {"truncated", truncated},
+        {"solid_header", fixtures::binaryStl({a, fold}, 2, 7, "solid but binary")},
+        {"ascii_quad", fixtures::asciiStl({a, b, fold})},
+        {"surplus_vertices", "solid s\nfacet normal 0 0 1\nvertex 1 2 3\nvertex 1 2 3\n"
+                             "vertex 4 5 6\nvertex 1 2 3\nendfacet\nfacet normal 0 0 1\n"
+                             "vertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nvertex 1 2 3"},
+        {"signed_zeros", "solid z\nfacet normal 0 0 -0\nvertex -0 0 0\nvertex -0.0 0 0\n"
+                         "vertex 0 -0.0 0\nendfacet\nfacet normal 0 0 0\nvertex 0 0 0\n"
+                         "vertex -0.0 0 0\nvertex 0 0 0\nendfacet\n"},
+    };
+}
+
+class FastReadDifferentialTest : public testing::Test {
+protected:
+    // Reads the file both ways and compares everything; then smooths and
+    // re-welds both, since those builds share the readers' scratch. NaNs that
+    // smoothing sums produce may differ in payload (see ModelComparison).
+    void expectSameEverywhere(const CorpusFile& file) {
+        const std::string path = fixtures::writeFile(file.name + ".stl", file.bytes);
+        StlModel model;
+        ReferenceStlModel reference;
+        ASSERT_EQ(model.read(path.c_str()), reference.read(path.c_str())) << file.name;
+        EXPECT_EQ(ModelComparison::firstDifference(model, reference), "") << file.name << " read";
+        for (float angle : {30.0f, 100.0f}) {
+            model.buildSmoothedMesh(angle);
+            reference.buildSmoothedMesh(angle);
+            EXPECT_EQ(ModelComparison::firstDifference(model, reference, true), "")
+                << file.name << " smoothed at " << angle;
+        }
+        model.buildIndexedMesh();
+        reference.buildIndexedMesh();
+        EXPECT_EQ(ModelComparison::firstDifference(model, reference, true), "")
+            << file.name << " rewelded";
+    }
+};
+
+TEST_F(FastReadDifferentialTest, generatedCorpusReadsAndBuildsExactlyAsTheReference) {
+    for (const CorpusFile& file : generatedCorpus()) expectSameEverywhere(file);
+}
+
+TEST_F(FastReadDifferentialTest, fixturesReadAndBuildExactlyAsTheReference) {
+    for (const CorpusFile& file : fixtureCorpus()) expectSameEverywhere(file);
+}
+
+// Enough corners for the weld to use many buckets, chunks and threads.
+TEST_F(FastReadDifferentialTest, largeMeshesReadExactlyAsTheReference) {
+    expectSameEverywhere({"large_random", StlEncoder::binary(MeshGenerator::randomSoup(77, 60000))});
+    expectSameEverywhere({"large_torus_ascii",
+                          StlEncoder::ascii(MeshGenerator::torusOfAbout(60000), "%e", "\r\n")});
+}
+
+}  // namespace
