@@ -125,9 +125,9 @@ void parseSoupOnly(const FileCase& file) {
             }
         }
     } else {
-        bytes.read(stream, size_t(file.sizeMB * 1024 * 1024) + 1);
-        AsciiStlParser(vertices, normals, indices, faceNormals)
-            .parse(bytes.text(), bytes.text() + bytes.size());
+        // The compact soup the ASCII reader welds from: positions and the
+        // facet of each corner.
+        AsciiStlParser(vertices, indices, faceNormals).parseFile(stream);
     }
     std::fclose(stream);
 }

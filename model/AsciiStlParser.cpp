@@ -4,47 +4,112 @@
 #include <string_view>
 
 #include "NumberToken.h"
+#include "ParallelFor.h"
 
-AsciiStlParser::AsciiStlParser(std::vector<float>& vertexArray, std::vector<float>& normalArray,
-                               std::vector<uint32_t>& indexArray,
+namespace {
+
+constexpr size_t kBlockBytes = 16 << 20;
+// Below this a block is not worth spreading over threads.
+constexpr size_t kBytesPerPart = 1 << 20;
+
+// The end of the last whole line in [first, last): one past its line feed,
+// or first when there is none.
+const char* endOfLastLine(const char* first, const char* last) {
+    while (last != first && last[-1] != '\n') --last;
+    return last;
+}
+
+}  // namespace
+
+AsciiStlParser::AsciiStlParser(std::vector<float>& positionArray,
+                               std::vector<uint32_t>& cornerFacetArray,
                                std::vector<Float3>& faceNormalArray)
-    : vertices(vertexArray), normals(normalArray), indices(indexArray), faceNormals(faceNormalArray) {}
+    : positions(positionArray), cornerFacets(cornerFacetArray), faceNormals(faceNormalArray) {}
 
-void AsciiStlParser::parse(const char* first, const char* last) {
-    while (first < last) {
-        const void* lineFeed = std::memchr(first, '\n', size_t(last - first));
-        const char* lineEnd = lineFeed ? static_cast<const char*>(lineFeed) : last;
-        takeLine(first, lineEnd);
-        first = lineFeed ? lineEnd + 1 : last;
+// Whole lines are parsed as each block arrives; the unfinished last line
+// moves to the front of the block, which doubles when one line fills it.
+void AsciiStlParser::parseFile(std::FILE* file) {
+    std::vector<char> block(kBlockBytes);
+    size_t held = 0;
+    for (;;) {
+        if (held == block.size()) block.resize(2 * block.size());
+        const size_t got = std::fread(block.data() + held, 1, block.size() - held, file);
+        if (got == 0) break;
+        held += got;
+        const char* first = block.data();
+        const char* lineEnd = endOfLastLine(first, first + held);
+        parseLines(first, lineEnd);
+        held = size_t(first + held - lineEnd);
+        std::memmove(block.data(), lineEnd, held);
+    }
+    parseLines(block.data(), block.data() + held);
+}
+
+// Cuts the text into parts at line feeds, reads each part's keyword lines on
+// its own thread, then follows them all in order.
+void AsciiStlParser::parseLines(const char* first, const char* last) {
+    const size_t partCount = std::max<size_t>(1, std::min(size_t(last - first) / kBytesPerPart,
+                                                          2 * parallelWorkerCount()));
+    std::vector<const char*> cuts(partCount + 1, last);
+    cuts[0] = first;
+    for (size_t part = 1; part < partCount; ++part) {
+        const char* target = first + size_t(last - first) * part / partCount;
+        const void* lineFeed = std::memchr(target, '\n', size_t(last - target));
+        cuts[part] = std::max(cuts[part - 1], lineFeed ? static_cast<const char*>(lineFeed) + 1 : last);
+    }
+    linesPerPart.resize(partCount);
+    parallelFor(partCount, [&](size_t part) {
+        readKeywordLines(cuts[part], cuts[part + 1], linesPerPart[part]);
+    });
+    for (size_t part = 0; part < partCount; ++part) {
+        for (const KeywordLine& line : linesPerPart[part]) follow(line);
     }
 }
 
 // The "vertex" test comes first, so a line holding both words adds a corner.
-void AsciiStlParser::takeLine(const char* first, const char* last) {
+void AsciiStlParser::follow(const KeywordLine& line) {
     if (!insideFacet) {
-        if (contains(first, last, "facet")) openFacet(first, last);
-    } else if (contains(first, last, "vertex")) {
-        addCorner(first, last);
-    } else if (contains(first, last, "endfacet")) {
+        if (!line.mentionsFacet) return;
+        faceNormals.push_back(line.facetNormal);
+        insideFacet = true;
+    } else if (line.mentionsVertex) {
+        if (!line.hasCorner) return;
+        positions.insert(positions.end(), {line.corner.x, line.corner.y, line.corner.z});
+        cornerFacets.push_back(uint32_t(faceNormals.size() - 1));
+    } else if (line.mentionsEndfacet) {
         insideFacet = false;
     }
 }
 
-void AsciiStlParser::openFacet(const char* first, const char* last) {
-    Field fields[5];
-    facetNormal = splitFields(first, last, fields, 5) == 5
-                      ? Float3{number(fields[2]), number(fields[3]), number(fields[4])}
-                      : Float3{0.0f, 0.0f, 1.0f};
-    faceNormals.push_back(facetNormal);
-    insideFacet = true;
+void AsciiStlParser::readKeywordLines(const char* first, const char* last,
+                                      std::vector<KeywordLine>& lines) {
+    lines.clear();
+    KeywordLine line;
+    while (first < last) {
+        const void* lineFeed = std::memchr(first, '\n', size_t(last - first));
+        const char* lineEnd = lineFeed ? static_cast<const char*>(lineFeed) : last;
+        if (readKeywordLine(first, lineEnd, line)) lines.push_back(line);
+        first = lineFeed ? lineEnd + 1 : last;
+    }
 }
 
-void AsciiStlParser::addCorner(const char* first, const char* last) {
-    Field fields[4];
-    if (splitFields(first, last, fields, 4) < 4) return;
-    vertices.insert(vertices.end(), {number(fields[1]), number(fields[2]), number(fields[3])});
-    normals.insert(normals.end(), {facetNormal.x, facetNormal.y, facetNormal.z});
-    indices.push_back(uint32_t(indices.size()));
+// A line that mentions neither "facet" nor "vertex" changes nothing, and
+// "endfacet" contains "facet". What a line means as a facet line, its
+// normal, is worked out only where it mentions "facet", and its corner only
+// where it mentions "vertex".
+bool AsciiStlParser::readKeywordLine(const char* first, const char* last, KeywordLine& line) {
+    line.mentionsFacet = contains(first, last, "facet");
+    line.mentionsVertex = contains(first, last, "vertex");
+    if (!line.mentionsFacet && !line.mentionsVertex) return false;
+    line.mentionsEndfacet = line.mentionsFacet && contains(first, last, "endfacet");
+    Field fields[5];
+    const int fieldCount = splitFields(first, last, fields, 5);
+    line.facetNormal = line.mentionsFacet && fieldCount == 5
+                           ? Float3{number(fields[2]), number(fields[3]), number(fields[4])}
+                           : Float3{0.0f, 0.0f, 1.0f};
+    line.hasCorner = line.mentionsVertex && fieldCount >= 4;
+    if (line.hasCorner) line.corner = Float3{number(fields[1]), number(fields[2]), number(fields[3])};
+    return true;
 }
 
 // Fills up to `most` fields and returns how many it found (at most `most`).

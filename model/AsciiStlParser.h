@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "Float3.h"
 
-// Turns the text of an ASCII STL file into a triangle soup, in one pass over
-// the text held in memory, without copying lines or allocating per token.
+// Turns the text of an ASCII STL file into a triangle soup, reading the file
+// in large blocks and parsing lines where they lie, without copying lines or
+// allocating per token.
 //
 // What it reacts to: lines are the characters up to each line feed (a last
 // line without one counts too). Outside a facet, a line containing "facet"
@@ -18,36 +20,53 @@
 // tabs and carriage returns belong to the fields. Numbers convert as
 // NumberToken does.
 //
-// Appends to the four arrays: one faceNormals entry per facet; per corner
-// three floats to vertices, the facet normal's three floats to normals, and
-// the running corner number to indices.
+// The soup is kept compact: per facet one faceNormals entry; per corner its
+// three floats in positions and the number of its facet in cornerFacets (so
+// the corner's normal is faceNormals[cornerFacets[q]]).
+//
+// Each block's lines are read by a few threads at once, each reducing its
+// lines to what they could mean; the meaning then follows in line order on
+// one thread, so the soup is the one a single pass gives.
 class AsciiStlParser {
 public:
-    AsciiStlParser(std::vector<float>& vertices, std::vector<float>& normals,
-                   std::vector<uint32_t>& indices, std::vector<Float3>& faceNormals);
+    AsciiStlParser(std::vector<float>& positions, std::vector<uint32_t>& cornerFacets,
+                   std::vector<Float3>& faceNormals);
 
-    // Parses [first, last); it need not be terminated and nothing outside it
-    // is read.
-    void parse(const char* first, const char* last);
+    // Parses the file from its current position to its end. Memory beyond
+    // the soup is one block and what its lines hold, which grows only to
+    // hold the longest line.
+    void parseFile(std::FILE* file);
 
 private:
+    // What a line containing one of the words could mean, with its numbers
+    // already converted.
+    struct KeywordLine {
+        bool mentionsFacet;
+        bool mentionsVertex;
+        bool mentionsEndfacet;
+        bool hasCorner;  // at least four fields
+        Float3 facetNormal;
+        Float3 corner;
+    };
+
     // A field of a line, [begin, end).
     struct Field {
         const char* begin;
         const char* end;
     };
 
-    void takeLine(const char* first, const char* last);
-    void openFacet(const char* first, const char* last);
-    void addCorner(const char* first, const char* last);
+    void parseLines(const char* first, const char* last);
+    void follow(const KeywordLine& line);
+    static void readKeywordLines(const char* first, const char* last,
+                                 std::vector<KeywordLine>& lines);
+    static bool readKeywordLine(const char* first, const char* last, KeywordLine& line);
     static int splitFields(const char* first, const char* last, Field* fields, int most);
     static bool contains(const char* first, const char* last, const char* word);
     static float number(const Field& field);
 
-    std::vector<float>& vertices;
-    std::vector<float>& normals;
-    std::vector<uint32_t>& indices;
+    std::vector<float>& positions;
+    std::vector<uint32_t>& cornerFacets;
     std::vector<Float3>& faceNormals;
+    std::vector<std::vector<KeywordLine>> linesPerPart;
     bool insideFacet = false;
-    Float3 facetNormal{0.0f, 0.0f, 1.0f};
 };

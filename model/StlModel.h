@@ -143,7 +143,8 @@ public:
 private:
     bool readAscii(const char* path);
     bool readBinary(const char* path);
-    void weldRecords(const unsigned char* records, uint32_t recordCount);
+    template <class Corners>
+    void weldFacetCorners(const Corners& corners, uint32_t cornerCount);
     void releaseMeshArrays();
     uint32_t wholeTriangleCornerCount() const;
 

@@ -6,6 +6,7 @@
 
 #include "AsciiStlParser.h"
 #include "CornerWelder.h"
+#include "FacetCorners.h"
 #include "FileBytes.h"
 #include "NumberToken.h"
 #include "RecordCorners.h"
@@ -84,9 +85,10 @@ bool StlModel::read(const char* path) {
     return isAscii ? readAscii(path) : readBinary(path);
 }
 
-// The whole text is read at once and parsed in place; the soup is then
-// welded like any mesh. Text mode, as the format is text: where the platform
-// turns CR LF into LF, so does this reader.
+// The text is parsed block by block into a compact soup (positions and the
+// facet of each corner), which is then welded where it lies. Text mode, as
+// the format is text: where the platform turns CR LF into LF, so does this
+// reader.
 bool StlModel::readAscii(const char* path) {
     std::FILE* file = openForReading(path, "r");
     if (file == nullptr) {
@@ -94,13 +96,15 @@ bool StlModel::readAscii(const char* path) {
         return false;
     }
     releaseMeshArrays();
-    FileBytes text;
-    text.readToEnd(file, fileSize(path));
-    std::fclose(file);
-    AsciiStlParser(vertices, normals, indices, faceNormals).parse(text.text(),
-                                                                  text.text() + text.size());
-    text.release();
-    buildIndexedMesh();
+    {
+        std::vector<float> positions;
+        std::vector<uint32_t> cornerFacets;
+        AsciiStlParser(positions, cornerFacets, faceNormals).parseFile(file);
+        std::fclose(file);
+        weldFacetCorners(FacetCorners(positions.data(), cornerFacets.data(), faceNormals.data()),
+                         uint32_t(cornerFacets.size()));
+    }
+    buildInterleavedArray();
     computeBoundingBox();
     return true;
 }
@@ -120,25 +124,32 @@ bool StlModel::readBinary(const char* path) {
     FileBytes records;
     records.read(file, size_t(recordCount * kRecordBytes));
     std::fclose(file);
-    weldRecords(records.data(), uint32_t(records.size() / kRecordBytes));
+    const uint32_t recordsRead = uint32_t(records.size() / kRecordBytes);
+    faceNormals.resize(recordsRead);
+    for (uint32_t k = 0; k < recordsRead; ++k) {
+        faceNormals[k] = RecordCorners::float3At(records.data() + size_t(k) * kRecordBytes);
+    }
+    weldFacetCorners(RecordCorners(records.data()), 3 * recordsRead);
     records.release();
     buildInterleavedArray();
     computeBoundingBox();
     return true;
 }
 
-void StlModel::weldRecords(const unsigned char* records, uint32_t recordCount) {
-    faceNormals.resize(recordCount);
-    for (uint32_t k = 0; k < recordCount; ++k) {
-        faceNormals[k] = RecordCorners::float3At(records + size_t(k) * kRecordBytes);
-    }
-    const RecordCorners corners(records);
-    const uint32_t cornerCount = 3 * recordCount;
+// The weld of a fresh soup, straight from where the reader holds it: the
+// result is the one buildIndexedMesh gives on the soup laid out in the
+// arrays, without laying it out.
+template <class Corners>
+void StlModel::weldFacetCorners(const Corners& corners, uint32_t cornerCount) {
     emptyScratch();
     cornerWeldMap.resize(cornerCount);
-    CornerWelder<RecordCorners>::findRepresentatives(corners, cornerCount, cornerWeldMap.data());
-    CornerWelder<RecordCorners>::emit(corners, cornerCount, cornerWeldMap.data(), vertices, normals,
-                                      indices);
+    for (uint32_t corner = cornerCount - cornerCount % 3; corner < cornerCount; ++corner) {
+        cornerWeldMap[corner] = corner;
+    }
+    CornerWelder<Corners>::findRepresentatives(corners, cornerCount - cornerCount % 3,
+                                               cornerWeldMap.data());
+    CornerWelder<Corners>::emit(corners, cornerCount, cornerWeldMap.data(), vertices, normals,
+                                indices);
     emptyScratch();
 }
 

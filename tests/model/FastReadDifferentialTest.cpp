@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,11 +103,29 @@ TEST_F(FastReadDifferentialTest, fixturesReadAndBuildExactlyAsTheReference) {
     for (const CorpusFile& file : fixtureCorpus()) expectSameEverywhere(file);
 }
 
-// Enough corners for the weld to use many buckets, chunks and threads.
+// Enough corners for the weld to use many buckets, chunks and threads, and
+// enough text for the ASCII reader to split its block between threads.
 TEST_F(FastReadDifferentialTest, largeMeshesReadExactlyAsTheReference) {
-    expectSameEverywhere({"large_random", StlEncoder::binary(MeshGenerator::randomSoup(77, 60000))});
+    const std::vector<SoupTriangle> random = MeshGenerator::randomSoup(77, 60000);
+    expectSameEverywhere({"large_random", StlEncoder::binary(random)});
+    expectSameEverywhere({"large_odd_ascii", StlEncoder::oddAscii(random, 77)});
     expectSameEverywhere({"large_torus_ascii",
                           StlEncoder::ascii(MeshGenerator::torusOfAbout(60000), "%e", "\r\n")});
+}
+
+// Hex floats are exact, so a text of tens of megabytes (read in several
+// blocks, lines cut at block ends) must give the binary file's mesh.
+TEST_F(FastReadDifferentialTest, asciiReadAcrossBlocksEqualsTheSameMeshInBinary) {
+    const std::vector<SoupTriangle> torus = MeshGenerator::torusOfAbout(120000);
+    StlModel ascii, binary;
+    ASSERT_TRUE(ascii.read(
+        fixtures::writeFile("blocks_ascii.stl", StlEncoder::ascii(torus, "%a", "\r\n")).c_str()));
+    ASSERT_TRUE(binary.read(fixtures::writeFile("blocks.stl", StlEncoder::binary(torus)).c_str()));
+    ASSERT_EQ(ascii.vertexCount(), binary.vertexCount());
+    ASSERT_EQ(ascii.indexCount(), binary.indexCount());
+    EXPECT_EQ(0, std::memcmp(ascii.vertexData(), binary.vertexData(), ascii.vertexBytes()));
+    EXPECT_EQ(0, std::memcmp(ascii.normalData(), binary.normalData(), ascii.normalBytes()));
+    EXPECT_EQ(0, std::memcmp(ascii.indexData(), binary.indexData(), ascii.indexBytes()));
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ public:
         if (!oneIn(10)) line("  endloop");
         if (oneIn(12)) return;  // the next facet's lines become this one's
         line(oneIn(20) ? "ENDFACET" : " endfacet");
+        if (oneIn(15)) vertex(triangle.corners[0]);  // outside a facet: skipped
     }
 
     std::string finish() {

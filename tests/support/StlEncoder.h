@@ -23,7 +23,8 @@ public:
     // An ASCII text that a careless or broken exporter could write: per facet
     // a random choice of odd number tokens ("-0", "+1.5", "1e5x", "0x1p3",
     // "inf", "nan", "1,5"), surplus or short vertex lines, a missing
-    // "endfacet", a facet line without a normal, tabs, runs of blanks, CR LF,
+    // "endfacet", a vertex line outside a facet, a facet line without a
+    // normal, tabs, runs of blanks, CR LF,
     // upper-case keywords and keywords inside other words; the last line may
     // lack its line feed. Deterministic in seed.
     static std::string oddAscii(const std::vector<SoupTriangle>& soup, uint64_t seed);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Float3.h"
+#include "WeldKey.h"
+
+// The corners of a compact soup, for CornerWelder: corner q has the three
+// floats at positions[3q] and the normal of its facet,
+// faceNormals[cornerFacets[q]]. The arrays must hold every corner and facet
+// asked for and outlive the view.
+class FacetCorners {
+public:
+    using Key = WeldKey<6>;
+
+    FacetCorners(const float* positionArray, const uint32_t* cornerFacetArray,
+                 const Float3* faceNormalArray)
+        : positions(positionArray), cornerFacets(cornerFacetArray), faceNormals(faceNormalArray) {}
+
+    Float3 position(uint32_t corner) const {
+        const float* p = positions + 3 * size_t(corner);
+        return Float3{p[0], p[1], p[2]};
+    }
+    Float3 normal(uint32_t corner) const { return faceNormals[cornerFacets[corner]]; }
+    const void* location(uint32_t corner) const { return positions + 3 * size_t(corner); }
+
+    bool key(uint32_t corner, Key& key) const {
+        const Float3 p = position(corner);
+        const Float3 n = normal(corner);
+        return key.set(0, p.x) && key.set(1, p.y) && key.set(2, p.z) && key.set(3, n.x) &&
+               key.set(4, n.y) && key.set(5, n.z);
+    }
+
+private:
+    const float* positions;
+    const uint32_t* cornerFacets;
+    const Float3* faceNormals;
+};
