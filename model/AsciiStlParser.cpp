@@ -1,5 +1,6 @@
 #include "AsciiStlParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr size_t kBlockBytes = 16 << 20;
+constexpr size_t kSmallestBlockBytes = 4096;
 // Below this a block is not worth spreading over threads.
 constexpr size_t kBytesPerPart = 1 << 20;
 
@@ -28,8 +30,9 @@ AsciiStlParser::AsciiStlParser(std::vector<float>& positionArray,
 
 // Whole lines are parsed as each block arrives; the unfinished last line
 // moves to the front of the block, which doubles when one line fills it.
-void AsciiStlParser::parseFile(std::FILE* file) {
-    std::vector<char> block(kBlockBytes);
+void AsciiStlParser::parseFile(std::FILE* file, uint64_t expectedBytes) {
+    std::vector<char> block(size_t(std::clamp<uint64_t>(expectedBytes + 1, kSmallestBlockBytes,
+                                                        kBlockBytes)));
     size_t held = 0;
     for (;;) {
         if (held == block.size()) block.resize(2 * block.size());

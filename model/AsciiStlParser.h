@@ -33,9 +33,9 @@ public:
                    std::vector<Float3>& faceNormals);
 
     // Parses the file from its current position to its end. Memory beyond
-    // the soup is one block and what its lines hold, which grows only to
-    // hold the longest line.
-    void parseFile(std::FILE* file);
+    // the soup is one block (no larger than expectedBytes, the file's size,
+    // unless a line is longer) and what its lines hold.
+    void parseFile(std::FILE* file, uint64_t expectedBytes);
 
 private:
     // What a line containing one of the words could mean, with its numbers

@@ -99,7 +99,7 @@ bool StlModel::readAscii(const char* path) {
     {
         std::vector<float> positions;
         std::vector<uint32_t> cornerFacets;
-        AsciiStlParser(positions, cornerFacets, faceNormals).parseFile(file);
+        AsciiStlParser(positions, cornerFacets, faceNormals).parseFile(file, fileSize(path));
         std::fclose(file);
         weldFacetCorners(FacetCorners(positions.data(), cornerFacets.data(), faceNormals.data()),
                          uint32_t(cornerFacets.size()));
