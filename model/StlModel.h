@@ -50,6 +50,12 @@ public:
     // record is dropped), nothing is allocated by the count, and the result
     // is true. A file shorter than 84 bytes has no count and reads as an
     // empty model (true).
+    //
+    // Fast on big files: binary records are read with one read and welded
+    // where they lie, ASCII text in large blocks; the weld hashes exact bits
+    // (linear time). A read may run a few helper threads, all finished
+    // before it returns; the result never depends on them. Memory at the
+    // peak stays within the final mesh plus the file's size.
     bool read(const char* path);
 
     // --- Writing -------------------------------------------------------------
