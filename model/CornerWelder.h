@@ -42,11 +42,28 @@ public:
 private:
     using Key = typename Corners::Key;
 
-    // A table slot holds the key itself, so a lookup never goes back to the
-    // corner data of an earlier corner, which lies anywhere in memory.
-    struct Slot {
-        Key key;
-        uint32_t cornerPlusOne;  // 0: empty
+    // Open addressing over the keys of one bucket. A slot holds the key
+    // itself, so a lookup never goes back to the data of an earlier corner,
+    // which lies anywhere in memory. The table grows with the number of
+    // distinct keys, not of corners: a file whose corners are all alike
+    // needs only a small one.
+    class KeyTable {
+    public:
+        void reset(uint64_t hashSeed, size_t cornerCount);
+        // The corner that holds key, which becomes corner when none does.
+        uint32_t findOrInsert(const Key& key, uint32_t corner);
+
+    private:
+        struct Slot {
+            Key key;
+            uint32_t cornerPlusOne;  // 0: empty
+        };
+
+        void grow();
+
+        std::vector<Slot> slots;
+        size_t used = 0;
+        uint64_t seed = 0;
     };
 
     // How the corners are cut: contiguous chunks for filing, buckets small
@@ -75,8 +92,7 @@ private:
     static void fileEntries(const Corners& corners, const Plan& plan,
                             std::vector<uint32_t>& chunkCursors, std::vector<uint32_t>& filed);
     static void weldBucket(const Corners& corners, const Plan& plan, const uint32_t* first,
-                           const uint32_t* last, std::vector<Slot>& table,
-                           uint32_t* representative);
+                           const uint32_t* last, KeyTable& table, uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
 };
 
@@ -111,7 +127,7 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
 
     const size_t taskCount = std::min<size_t>(plan.bucketCount(), 64);
     parallelFor(taskCount, [&](size_t task) {
-        std::vector<Slot> table;
+        KeyTable table;
         const size_t firstBucket = plan.bucketCount() * task / taskCount;
         const size_t lastBucket = plan.bucketCount() * (task + 1) / taskCount;
         for (size_t bucket = firstBucket; bucket < lastBucket; ++bucket) {
@@ -176,34 +192,58 @@ void CornerWelder<Corners>::fileEntries(const Corners& corners, const Plan& plan
     });
 }
 
-// Open addressing over one bucket. Corners come in ascending number, so the
-// first corner of every key is the one that stays in the table. Their data
-// lies scattered over memory: fetching it a few corners ahead hides the wait.
+// Corners come in ascending number, so the first corner of every key is the
+// one that stays in the table. Their data lies scattered over memory:
+// fetching it a few corners ahead hides the wait.
 template <class Corners>
 void CornerWelder<Corners>::weldBucket(const Corners& corners, const Plan& plan,
                                        const uint32_t* first, const uint32_t* last,
-                                       std::vector<Slot>& table, uint32_t* representative) {
+                                       KeyTable& table, uint32_t* representative) {
     constexpr ptrdiff_t kFetchAhead = 8;
-    size_t tableSize = 16;
-    while (tableSize < 2 * size_t(last - first)) tableSize *= 2;
-    table.assign(tableSize, Slot{});
-    const size_t mask = tableSize - 1;
+    table.reset(plan.seed, size_t(last - first));
     Key key;
     for (const uint32_t* corner = first; corner != last; ++corner) {
         if (last - corner > kFetchAhead) prefetch(corners.location(corner[kFetchAhead]));
         corners.key(*corner, key);
-        for (size_t at = key.hash(plan.seed) & mask;; at = (at + 1) & mask) {
-            Slot& slot = table[at];
-            if (slot.cornerPlusOne == 0) {
-                slot = Slot{key, *corner + 1};
-                representative[*corner] = *corner;
-                break;
-            }
-            if (slot.key == key) {
-                representative[*corner] = slot.cornerPlusOne - 1;
-                break;
-            }
+        representative[*corner] = table.findOrInsert(key, *corner);
+    }
+}
+
+template <class Corners>
+void CornerWelder<Corners>::KeyTable::reset(uint64_t hashSeed, size_t cornerCount) {
+    constexpr size_t kLargestFirstSize = 1 << 14;
+    seed = hashSeed;
+    size_t size = 16;
+    while (size < 2 * cornerCount && size < kLargestFirstSize) size *= 2;
+    slots.assign(size, Slot{});
+    used = 0;
+}
+
+template <class Corners>
+uint32_t CornerWelder<Corners>::KeyTable::findOrInsert(const Key& key, uint32_t corner) {
+    const size_t mask = slots.size() - 1;
+    for (size_t at = key.hash(seed) & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots[at];
+        if (slot.cornerPlusOne == 0) {
+            slot = Slot{key, corner + 1};
+            if (2 * ++used > slots.size()) grow();
+            return corner;
         }
+        if (slot.key == key) return slot.cornerPlusOne - 1;
+    }
+}
+
+// Kept at most half full, so that probe runs stay short.
+template <class Corners>
+void CornerWelder<Corners>::KeyTable::grow() {
+    std::vector<Slot> old(2 * slots.size(), Slot{});
+    old.swap(slots);
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.cornerPlusOne == 0) continue;
+        size_t at = slot.key.hash(seed) & mask;
+        while (slots[at].cornerPlusOne != 0) at = (at + 1) & mask;
+        slots[at] = slot;
     }
 }
 

@@ -82,6 +82,18 @@ TEST(HostileInputTest, aHugeNumberTokenReadsAsInfinity) {
     EXPECT_EQ(model.vertexData()[2], INFINITY);
 }
 
+// Every corner hashes alike: the weld's tables must grow with the distinct
+// keys, not with the corners, and still give one vertex.
+TEST(HostileInputTest, aFileOfIdenticalRecordsWeldsIntoOneVertex) {
+    const uint32_t records = 200000;
+    std::string bytes = withCount(records, 0);
+    bytes.resize(84 + 50 * size_t(records), '\0');
+    StlModel model;
+    ASSERT_TRUE(model.read(fixtures::writeFile("zeros.stl", bytes).c_str()));
+    EXPECT_EQ(model.indexCount(), 3 * records);
+    EXPECT_EQ(model.vertexCount(), 1u);
+}
+
 TEST(HostileInputTest, CrLfLineEndsReadLikeLineFeeds) {
     const std::vector<SoupTriangle> torus = MeshGenerator::torus(4, 3);
     StlModel crlf, lf;
