@@ -1,0 +1,27 @@
+#include "ParallelFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(ParallelForTest, runsEveryTaskExactlyOnce) {
+    for (size_t taskCount : {0u, 1u, 3u, 1000u}) {
+        std::vector<std::atomic<int>> runs(taskCount);
+        parallelFor(taskCount, [&](size_t task) { ++runs[task]; });
+        for (size_t task = 0; task < taskCount; ++task) {
+            EXPECT_EQ(runs[task].load(), 1) << "task " << task << " of " << taskCount;
+        }
+    }
+}
+
+TEST(ParallelForTest, aSingleTaskRunsOnTheCallingThread) {
+    std::thread::id ranOn;
+    parallelFor(1, [&](size_t) { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+}  // namespace
