@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build and the tests need, and only
 # those that are missing. Needs root, or sudo for apt-get.
+#   scripts/install-deps.sh            the native (Linux) build
+#   scripts/install-deps.sh windows    the Windows cross build and Wine
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,17 @@ packages=(
     admesh python3-stl
     clang-14 libclang-rt-14-dev
 )
+
+if [ "${1:-}" = windows ]; then
+    # dpkg-dev unpacks the freeglut source package; googletest ships the
+    # GoogleTest sources that are built again for Windows.
+    packages=(
+        cmake dpkg-dev googletest
+        mingw-w64 g++-mingw-w64-x86-64
+        wine wine64
+        libgl1-mesa-dri xvfb xauth xdotool
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
