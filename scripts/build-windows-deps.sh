@@ -68,7 +68,7 @@ build_freeglut() {
     source=$(find "$deps_dir/freeglut" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*')
     cross_build "$source" "$deps_dir/freeglut/build" \
         -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
-        -DFREEGLUT_BUILD_DEMOS=OFF
+        -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON
 }
 
 build_googletest() {
@@ -80,6 +80,7 @@ enable_source_packages
 freeglut_version=$(source_version freeglut)
 stamp="freeglut $freeglut_version, googletest $(package_version googletest)"
 stamp+=", toolchain $(sha1sum <"$toolchain" | cut -d' ' -f1)"
+stamp+=", script $(sha1sum <"$0" | cut -d' ' -f1)"
 if [ "$(cat "$prefix/stamp" 2>/dev/null)" = "$stamp" ]; then
     exit 0
 fi

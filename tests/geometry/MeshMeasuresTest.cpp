@@ -117,6 +117,9 @@ double admeshVolume(const std::string& path) {
 }
 
 TEST(MeshMeasures, VolumeAgreesWithAdmesh) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "admesh is a tool of the Linux host, out of reach under Wine";
+#endif
     const IndexedMesh mesh = irregularOctahedron();
     const std::string path =
         fixtures::writeFile("octahedron.stl", fixtures::asciiStl(mesh.facets()));

@@ -1,4 +1,5 @@
-// Against the real driver: Mesa in a GLUT window (under Xvfb in CI).
+// Against the real driver: Mesa in a GLUT window (under Xvfb in CI; the
+// Windows build runs under Wine, whose opengl32 hands WGL on to Mesa).
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,23 @@ std::set<std::string> namesIn(const char* text) {
     }
 }
 
+// The window system's extension string, asked of the driver directly, and
+// one of its extensions that every driver of that window system lists.
+#if defined(_WIN32)
+const char* windowSystemExtensions() {
+    const auto query = reinterpret_cast<PFNWGLGETEXTENSIONSSTRINGARBPROC>(
+        reinterpret_cast<GlEntryPoint>(wglGetProcAddress("wglGetExtensionsStringARB")));
+    return query != nullptr ? query(wglGetCurrentDC()) : "";
+}
+const char* const windowSystemExtension = "WGL_ARB_pixel_format";
+#else
+const char* windowSystemExtensions() {
+    Display* display = glXGetCurrentDisplay();
+    return glXQueryExtensionsString(display, DefaultScreen(display));
+}
+const char* const windowSystemExtension = "GLX_SGIX_fbconfig";
+#endif
+
 class GlDriver : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -46,14 +64,13 @@ TEST_F(GlDriver, RegistryListsTheContextsAndTheDisplaysExtensions) {
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
     const std::set<std::string> gl =
         namesIn(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
-    Display* display = glXGetCurrentDisplay();
-    const std::set<std::string> glx =
-        namesIn(glXQueryExtensionsString(display, DefaultScreen(display)));
+    const std::set<std::string> windowSystem = namesIn(windowSystemExtensions());
+    ASSERT_FALSE(windowSystem.empty());
     std::set<std::string> expected = gl;
-    expected.insert(glx.begin(), glx.end());
+    expected.insert(windowSystem.begin(), windowSystem.end());
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
     EXPECT_TRUE(GlExtensionRegistry::instance().hasExtension("GL_ARB_vertex_buffer_object"));
-    EXPECT_TRUE(GlExtensionRegistry::instance().hasExtension("GLX_SGIX_fbconfig"));
+    EXPECT_TRUE(GlExtensionRegistry::instance().hasExtension(windowSystemExtension));
 }
 
 TEST_F(GlDriver, FetchedBufferObjectEntryPointsWork) {
@@ -74,6 +91,20 @@ TEST_F(GlDriver, FetchedBufferObjectEntryPointsWork) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+#if defined(_WIN32)
+// Wine's WGL offers swap control, so the v-sync path really runs; the
+// interval is read back through the extension's own getter.
+TEST_F(GlDriver, SwapIntervalIsSetThroughWgl) {
+    ASSERT_TRUE(GlExtensionRegistry::instance().hasExtension("WGL_EXT_swap_control"));
+    ASSERT_NE(wglSwapIntervalEXTPtr, nullptr);
+    ASSERT_NE(wglGetSwapIntervalEXTPtr, nullptr);
+
+    ASSERT_TRUE(windowSystemGl().setSwapInterval(1));
+    EXPECT_EQ(wglGetSwapIntervalEXTPtr(), 1);
+    ASSERT_TRUE(windowSystemGl().setSwapInterval(0));
+    EXPECT_EQ(wglGetSwapIntervalEXTPtr(), 0);
+}
+#else
 // Under Xvfb the display does not offer GLX_EXT_swap_control, so its entry
 // point must stay unfetched: the client library resolves it anyway, and the
 // call would end the process.
@@ -82,5 +113,6 @@ TEST_F(GlDriver, SwapIntervalIsSetOnlyWhenTheDisplayOffersIt) {
     EXPECT_EQ(glXSwapIntervalEXTPtr != nullptr, listed);
     EXPECT_EQ(windowSystemGl().setSwapInterval(0), listed);
 }
+#endif
 
 }  // namespace
