@@ -19,10 +19,11 @@ scripts/build-windows-deps.sh "$build_dir/deps"
 mkdir -p "$build_dir"
 scripts/wine-prefix.sh "$wine_prefix" >"$build_dir/wine-prefix.log" 2>&1 &
 prefix_job=$!
-stop_wine() {
+stop_prefix_job() {
+    kill "$prefix_job" 2>/dev/null || true
     WINEPREFIX=$wine_prefix timeout 30 wineserver --kill 2>/dev/null || true
 }
-trap stop_wine EXIT
+trap stop_prefix_job EXIT
 
 cmake -S . -B "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
@@ -34,6 +35,9 @@ if ! wait "$prefix_job"; then
     cat "$build_dir/wine-prefix.log"
     exit 1
 fi
+trap - EXIT
 
+# One test at a time: most of them must run alone (a window each), and ctest
+# starts those far later when it also schedules tests in parallel.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 180
+    scripts/wine-ctest.sh "$build_dir" --output-on-failure --timeout 180

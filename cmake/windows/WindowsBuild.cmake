@@ -9,4 +9,7 @@ if(CMAKE_CROSSCOMPILING)
         "Wine prefix the Windows tests run in")
     set(CMAKE_CROSSCOMPILING_EMULATOR
         "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;${STLVIEW_WINE_PREFIX}")
+    # Test cases are listed when ctest runs, under the same Wine session and
+    # display as the tests, rather than by starting Wine during the build.
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()

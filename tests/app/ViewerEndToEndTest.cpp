@@ -2,100 +2,17 @@
 // Escape key or the window's close request as a user would, and checks how it
 // ended.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "CubeFixture.h"
-#include "X11Display.h"
+#include "ViewerProcess.h"
 
 namespace {
-
-struct ViewerRun {
-    std::string output;
-    bool quitSent = false;
-    int exitStatus = -1;  // -1 when the viewer did not exit normally
-};
-
-const char* const reportEnd = "Camera Dist: ";
-
-bool reportComplete(const std::string& output) {
-    const size_t last = output.find(reportEnd);
-    return last != std::string::npos && output.find('\n', last) != std::string::npos;
-}
-
-[[noreturn]] void execViewer(const std::string& workDir, const std::string& title,
-                             const std::vector<std::string>& args, int outputFd) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a failed test
-    if (chdir(workDir.c_str()) != 0) _exit(126);
-    dup2(outputFd, STDOUT_FILENO);
-    std::vector<char*> argv{const_cast<char*>(title.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(STLVIEW_PATH, argv.data());
-    _exit(127);
-}
-
-void readUntil(int fd, std::string& output, bool (*done)(const std::string&)) {
-    char buffer[4096];
-    while (done == nullptr || !done(output)) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return;
-        output.append(buffer, size_t(n));
-    }
-}
-
-// Focus first, then type through the XTEST extension: a key sent to the
-// window itself would fail on its release, once the viewer is gone.
-bool pressEscape(const std::string& title) {
-    const std::string focus =
-        "xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync";
-    return std::system(focus.c_str()) == 0 && std::system("xdotool key Escape") == 0;
-}
-
-bool closeWindow(const std::string& title) {
-    const std::string search = "xdotool search --sync --onlyvisible --name '^" + title + "$'";
-    FILE* found = popen(search.c_str(), "r");
-    if (found == nullptr) return false;
-    unsigned long windowId = 0;
-    const bool foundOne = std::fscanf(found, "%lu", &windowId) == 1;
-    pclose(found);
-    return foundOne && x11Display::askWindowToClose(windowId);
-}
-
-// The window is titled with argv[0], so a unique argv[0] finds it.
-ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& args,
-                    bool (*quit)(const std::string& title) = pressEscape) {
-    static int runNumber = 0;
-    const std::string title =
-        "stlview-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        execViewer(workDir, title, args, pipeFds[1]);
-    }
-    close(pipeFds[1]);
-    ViewerRun run;
-    readUntil(pipeFds[0], run.output, reportComplete);
-    if (reportComplete(run.output)) run.quitSent = quit(title);
-    if (!run.quitSent) kill(child, SIGKILL);
-    readUntil(pipeFds[0], run.output, nullptr);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-    return run;
-}
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -137,14 +54,32 @@ const std::string noTrianglesReport =
 
 // What start-up prints after the camera lines: Mesa offers buffer objects
 // everywhere; the v-sync lines come only where the display offers swap control
-// (not under Xvfb).
+// (Wine's WGL does, GLX under Xvfb does not).
 const std::string& supportLines() {
+    static const std::string swapControl = offeredSwapControlExtension();
     static const std::string lines =
         std::string("Video card supports GL_ARB_vertex_buffer_object.\n") +
-        (x11Display::offersGlxExtension("GLX_EXT_swap_control")
-             ? "Video card supports GLX_EXT_swap_control.\nDisable V-Sync.\n"
-             : "");
+        (swapControl.empty() ? "" : "Video card supports " + swapControl + ".\nDisable V-Sync.\n");
     return lines;
+}
+
+// The output with each of the platform's line ends turned into "\n";
+// `uniform` tells whether every line ended that way.
+std::string withNewlines(const std::string& output, bool& uniform) {
+    const std::string lineEnd = viewerLineEnd;
+    std::string text;
+    size_t lineEnds = 0;
+    for (size_t at = 0; at < output.size();) {
+        if (output.compare(at, lineEnd.size(), lineEnd) == 0) {
+            text += '\n';
+            at += lineEnd.size();
+            ++lineEnds;
+        } else {
+            text += output[at++];
+        }
+    }
+    uniform = lineEnds == size_t(std::count(text.begin(), text.end(), '\n'));
+    return text;
 }
 
 // The load time varies from run to run; everything else is compared as is.
@@ -153,6 +88,19 @@ std::string withoutLoadTime(const std::string& output, bool& timeFound) {
     std::smatch match;
     timeFound = std::regex_search(output, match, loadTime) && std::stod(match[1]) >= 0.0;
     return std::regex_replace(output, loadTime, "Loading Elapsed Time: T sec.");
+}
+
+// The run printed `report` and the support lines, with the platform's line
+// ends, and ended with status 0 once asked to quit.
+void expectCleanRun(const ViewerRun& run, const std::string& report) {
+    bool uniformLineEnds = false;
+    bool timeFound = false;
+    EXPECT_EQ(withoutLoadTime(withNewlines(run.output, uniformLineEnds), timeFound),
+              report + supportLines());
+    EXPECT_TRUE(uniformLineEnds);
+    EXPECT_TRUE(timeFound);
+    EXPECT_TRUE(run.quitSent);
+    EXPECT_EQ(run.exitStatus, 0);
 }
 
 struct RunCase {
@@ -164,8 +112,7 @@ struct RunCase {
 TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
     // The working directory holds a default model that differs from the
     // fixture named on the command line, so each case shows which one it read.
-    const std::string workDir = testing::TempDir() + "stlview_e2e_" + std::to_string(getpid());
-    mkdir(workDir.c_str(), 0755);
+    const std::string workDir = makeWorkDirectory("stlview_e2e");
     writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
     writeBytes(workDir + "/debugger_50k.stl", fixtures::binaryStl(fixtures::cubeFacets(2.0f)));
     writeBytes(workDir + "/no_triangles.stl", fixtures::binaryStl({}));
@@ -182,28 +129,17 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
     };
     for (const RunCase& runCase : cases) {
         SCOPED_TRACE(runCase.name);
-        const ViewerRun run = runViewer(workDir, runCase.args);
-        bool timeFound = false;
-        EXPECT_EQ(withoutLoadTime(run.output, timeFound), runCase.report + supportLines());
-        EXPECT_TRUE(timeFound);
-        EXPECT_TRUE(run.quitSent);
-        EXPECT_EQ(run.exitStatus, 0);
+        expectCleanRun(runViewer(workDir, runCase.args, ViewerQuit::escapeKey), runCase.report);
     }
 }
 
 // The toolkit destroys the window and its context before the exit handlers
 // run; releasing the buffers then must do no harm.
 TEST(ViewerEndToEnd, ClosingTheWindowEndsTheViewerCleanly) {
-    const std::string workDir =
-        testing::TempDir() + "stlview_e2e_close_" + std::to_string(getpid());
-    mkdir(workDir.c_str(), 0755);
+    const std::string workDir = makeWorkDirectory("stlview_e2e_close");
     writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
 
-    const ViewerRun run = runViewer(workDir, {"cube.stl"}, closeWindow);
-    bool timeFound = false;
-    EXPECT_EQ(withoutLoadTime(run.output, timeFound), smallCubeReport + supportLines());
-    EXPECT_TRUE(run.quitSent);
-    EXPECT_EQ(run.exitStatus, 0);
+    expectCleanRun(runViewer(workDir, {"cube.stl"}, ViewerQuit::closeRequest), smallCubeReport);
 }
 
 }  // namespace
