@@ -129,5 +129,9 @@ float NumberToken::convertWithLibrary(const char* first, const char* last) {
     }
     if (length > 0) std::memcpy(copy, first, length);
     copy[length] = '\0';
-    return float(std::strtod(copy, nullptr));
+    // Where nothing converts, atof gives +0; mingw-w64's strtod gives -0
+    // after a lone sign, so the result is taken only from a conversion.
+    char* converted = nullptr;
+    const double value = std::strtod(copy, &converted);
+    return converted == copy ? 0.0f : float(value);
 }

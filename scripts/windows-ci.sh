@@ -25,10 +25,12 @@ stop_prefix_job() {
 }
 trap stop_prefix_job EXIT
 
+# The reading benchmark is a POSIX program (it forks and reads /proc) and
+# measures the Linux build.
 cmake -S . -B "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_FIND_ROOT_PATH="$build_dir/deps/prefix" \
-    -DSTLVIEW_WINE_PREFIX="$wine_prefix"
+    -DSTLVIEW_WINE_PREFIX="$wine_prefix" -DSTLVIEW_BUILD_BENCH=OFF
 cmake --build "$build_dir" -j "$jobs"
 
 if ! wait "$prefix_job"; then

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "StandardAtof.h"
+
 namespace {
 
 uint32_t bitsOf(float value) {
@@ -28,7 +30,7 @@ float convert(const std::string& token) {
 // What the reader must give: (float)atof, except exactly "0" and "-0".
 float expectedFor(const std::string& token) {
     if (token == "0" || token == "-0") return 0.0f;
-    return float(std::atof(token.c_str()));
+    return float(standardAtof(token.c_str()));
 }
 
 void expectSameBits(const std::string& token) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "StandardAtof.h"
 #include "StlModel.h"
 #include "TokenScanner.h"
 
@@ -63,7 +64,7 @@ uint64_t recordsPresent(std::ifstream& file) {
 
 float parseFloat(const std::string& token) {
     if (token == "0" || token == "-0") return 0.0f;
-    return float(std::atof(token.c_str()));
+    return float(standardAtof(token.c_str()));
 }
 
 float dot(const Float3& a, const Float3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
