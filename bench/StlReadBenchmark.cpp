@@ -6,6 +6,9 @@
 //
 //   stl_bench [--big] [--runs N] [--dir DIRECTORY]
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,9 +18,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "AsciiStlParser.h"
 #include "FileBytes.h"
@@ -49,7 +49,9 @@ struct FileCase {
     double sizeMB;
 };
 
-double megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
+double megabytes(double bytes) {
+    return bytes / (1024.0 * 1024.0);
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -139,9 +141,9 @@ uint64_t modelBytes(StlModel& model) {
 }
 
 void printHeader() {
-    std::printf("%-11s %9s %8s | %10s %10s %10s | %8s %9s | %9s %7s | %9s %9s %9s %10s\n",
-                "file", "size MB", "tris", "ref ms", "fast ms", "soup ms", "ref/fast",
-                "fast/soup", "Mtris/s", "MB/s", "ref pk MB", "fast pk", "soup pk", "bound MB");
+    std::printf("%-11s %9s %8s | %10s %10s %10s | %8s %9s | %9s %7s | %9s %9s %9s %10s\n", "file",
+                "size MB", "tris", "ref ms", "fast ms", "soup ms", "ref/fast", "fast/soup",
+                "Mtris/s", "MB/s", "ref pk MB", "fast pk", "soup pk", "bound MB");
 }
 
 void benchmark(const FileCase& file, const Options& options) {
@@ -164,15 +166,16 @@ void benchmark(const FileCase& file, const Options& options) {
         "%10.1f\n",
         file.label.c_str(), file.sizeMB, file.triangles, reference.medianMs, fast.medianMs,
         soup.medianMs, reference.medianMs / fast.medianMs, fast.medianMs / soup.medianMs,
-        file.triangles / fast.medianMs / 1e3, file.sizeMB / (fast.medianMs / 1e3),
-        reference.peakMB, fast.peakMB, soup.peakMB, megabytes(double(finalBytes)) + file.sizeMB);
+        file.triangles / fast.medianMs / 1e3, file.sizeMB / (fast.medianMs / 1e3), reference.peakMB,
+        fast.peakMB, soup.peakMB, megabytes(double(finalBytes)) + file.sizeMB);
     std::fflush(stdout);
 }
 
 FileCase writeCase(const std::vector<SoupTriangle>& soup, bool binary, const char* sizeLabel,
                    const Options& options) {
     const std::string label = std::string(binary ? "bin " : "ascii ") + sizeLabel;
-    const std::string path = options.directory + "/bench_" + sizeLabel + (binary ? ".stl" : "_ascii.stl");
+    const std::string path =
+        options.directory + "/bench_" + sizeLabel + (binary ? ".stl" : "_ascii.stl");
     const std::string bytes = binary ? StlEncoder::binary(soup) : StlEncoder::ascii(soup, "%e");
     StlEncoder::writeFile(path, bytes);
     return FileCase{label, path, binary, uint32_t(soup.size()), megabytes(double(bytes.size()))};
@@ -207,9 +210,10 @@ int main(int argc, char** argv) {
     std::vector<Size> sizes = {{"50k", 50000}, {"1M", 1000000}};
     if (options.big) sizes.push_back({"5M", 5000000});
 
-    std::printf("medians of %d runs (reference at 5M: at most 3); pk = resident memory a read adds "
-                "at its peak; bound = final model + file\n",
-                options.runs);
+    std::printf(
+        "medians of %d runs (reference at 5M: at most 3); pk = resident memory a read adds "
+        "at its peak; bound = final model + file\n",
+        options.runs);
     printHeader();
     for (const Size& size : sizes) {
         for (bool binary : {true, false}) {

@@ -14,7 +14,9 @@ const std::string& filePath() {
     return path;
 }
 
-void removeFile() { std::remove(filePath().c_str()); }
+void removeFile() {
+    std::remove(filePath().c_str());
+}
 
 }  // namespace
 

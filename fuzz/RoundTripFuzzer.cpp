@@ -22,7 +22,9 @@ void failUnless(bool condition, const char* what) {
     std::abort();
 }
 
-bool sameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
+bool sameBits(const float* a, const float* b) {
+    return std::memcmp(a, b, 3 * sizeof(float)) == 0;
+}
 
 bool sameValues(const float* a, const float* b) {
     for (int i = 0; i < 3; ++i) {

@@ -31,8 +31,8 @@ AsciiStlParser::AsciiStlParser(std::vector<float>& positionArray,
 // Whole lines are parsed as each block arrives; the unfinished last line
 // moves to the front of the block, which doubles when one line fills it.
 void AsciiStlParser::parseFile(std::FILE* file, uint64_t expectedBytes) {
-    std::vector<char> block(size_t(std::clamp<uint64_t>(expectedBytes + 1, kSmallestBlockBytes,
-                                                        kBlockBytes)));
+    std::vector<char> block(
+        size_t(std::clamp<uint64_t>(expectedBytes + 1, kSmallestBlockBytes, kBlockBytes)));
     size_t held = 0;
     for (;;) {
         if (held == block.size()) block.resize(2 * block.size());
@@ -51,14 +51,15 @@ void AsciiStlParser::parseFile(std::FILE* file, uint64_t expectedBytes) {
 // Cuts the text into parts at line feeds, reads each part's keyword lines on
 // its own thread, then follows them all in order.
 void AsciiStlParser::parseLines(const char* first, const char* last) {
-    const size_t partCount = std::max<size_t>(1, std::min(size_t(last - first) / kBytesPerPart,
-                                                          2 * parallelWorkerCount()));
+    const size_t partCount = std::max<size_t>(
+        1, std::min(size_t(last - first) / kBytesPerPart, 2 * parallelWorkerCount()));
     std::vector<const char*> cuts(partCount + 1, last);
     cuts[0] = first;
     for (size_t part = 1; part < partCount; ++part) {
         const char* target = first + size_t(last - first) * part / partCount;
         const void* lineFeed = std::memchr(target, '\n', size_t(last - target));
-        cuts[part] = std::max(cuts[part - 1], lineFeed ? static_cast<const char*>(lineFeed) + 1 : last);
+        cuts[part] =
+            std::max(cuts[part - 1], lineFeed ? static_cast<const char*>(lineFeed) + 1 : last);
     }
     linesPerPart.resize(partCount);
     parallelFor(partCount, [&](size_t part) {
@@ -111,7 +112,8 @@ bool AsciiStlParser::readKeywordLine(const char* first, const char* last, Keywor
                            ? Float3{number(fields[2]), number(fields[3]), number(fields[4])}
                            : Float3{0.0f, 0.0f, 1.0f};
     line.hasCorner = line.mentionsVertex && fieldCount >= 4;
-    if (line.hasCorner) line.corner = Float3{number(fields[1]), number(fields[2]), number(fields[3])};
+    if (line.hasCorner)
+        line.corner = Float3{number(fields[1]), number(fields[2]), number(fields[3])};
     return true;
 }
 
@@ -133,4 +135,6 @@ bool AsciiStlParser::contains(const char* first, const char* last, const char* w
     return std::string_view(first, size_t(last - first)).find(word) != std::string_view::npos;
 }
 
-float AsciiStlParser::number(const Field& field) { return NumberToken::toFloat(field.begin, field.end); }
+float AsciiStlParser::number(const Field& field) {
+    return NumberToken::toFloat(field.begin, field.end);
+}

@@ -86,8 +86,7 @@ private:
     static Plan planFor(uint32_t cornerCount);
     static std::vector<uint32_t> countPerChunkAndBucket(const Corners& corners, const Plan& plan,
                                                         uint32_t* representative);
-    static std::vector<uint32_t> bucketStarts(const std::vector<uint32_t>& counts,
-                                              const Plan& plan,
+    static std::vector<uint32_t> bucketStarts(const std::vector<uint32_t>& counts, const Plan& plan,
                                               std::vector<uint32_t>& chunkCursors);
     static void fileEntries(const Corners& corners, const Plan& plan,
                             std::vector<uint32_t>& chunkCursors, std::vector<uint32_t>& filed);
@@ -105,13 +104,13 @@ typename CornerWelder<Corners>::Plan CornerWelder<Corners>::planFor(uint32_t cor
     constexpr uint32_t kCornersPerChunk = 1 << 16;
     constexpr uint32_t kMostChunks = 32;
     uint32_t bucketBits = 0;
-    while (bucketBits < kMostBucketBits && (uint64_t(kCornersPerBucket) << bucketBits) < cornerCount) {
+    while (bucketBits < kMostBucketBits &&
+           (uint64_t(kCornersPerBucket) << bucketBits) < cornerCount) {
         ++bucketBits;
     }
     const uint32_t chunks = std::clamp<uint32_t>(cornerCount / kCornersPerChunk, 1, kMostChunks);
     // Any seed gives the same result; a varying one only defeats crafted collisions.
-    const uint64_t seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) |
-                          1;
+    const uint64_t seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
     return Plan{cornerCount, chunks, bucketBits, seed};
 }
 
@@ -197,8 +196,8 @@ void CornerWelder<Corners>::fileEntries(const Corners& corners, const Plan& plan
 // fetching it a few corners ahead hides the wait.
 template <class Corners>
 void CornerWelder<Corners>::weldBucket(const Corners& corners, const Plan& plan,
-                                       const uint32_t* first, const uint32_t* last,
-                                       KeyTable& table, uint32_t* representative) {
+                                       const uint32_t* first, const uint32_t* last, KeyTable& table,
+                                       uint32_t* representative) {
     constexpr ptrdiff_t kFetchAhead = 8;
     table.reset(plan.seed, size_t(last - first));
     Key key;
@@ -260,7 +259,9 @@ void CornerWelder<Corners>::emit(const Corners& corners, uint32_t cornerCount,
                                  const uint32_t* representative, std::vector<float>& vertices,
                                  std::vector<float>& normals, std::vector<uint32_t>& indices) {
     const size_t chunks = emitChunkCount(cornerCount);
-    auto chunkBegin = [&](size_t chunk) { return uint32_t(uint64_t(cornerCount) * chunk / chunks); };
+    auto chunkBegin = [&](size_t chunk) {
+        return uint32_t(uint64_t(cornerCount) * chunk / chunks);
+    };
     std::vector<uint32_t> firstVertex(chunks + 1, 0);
     parallelFor(chunks, [&](size_t chunk) {
         uint32_t owned = 0;

@@ -19,24 +19,27 @@ constexpr int kMostMantissaDigits = 19;
 // Far beyond any exponent that can change the outcome of the direct path.
 constexpr int kExponentCeiling = 100000;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // White space as the C library skips it before a number ("C" locale).
-bool isLeadingSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isLeadingSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Characters that can occur in what the C library reads as a number after
 // the leading white space: signs, digits, the point, exponent and hex
 // letters, "inf"/"nan" and the text of "nan(...)". The library stops at the
 // first character outside this set, so copying the run of them loses nothing.
 bool mayBelongToNumber(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-           c == '+' || c == '-' || c == '(' || c == ')' || c == '_';
+    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
+           c == '-' || c == '(' || c == ')' || c == '_';
 }
 
 bool isExactlyZeroRule(const char* first, const char* last) {
     const size_t length = size_t(last - first);
-    return (length == 1 && first[0] == '0') ||
-           (length == 2 && first[0] == '-' && first[1] == '0');
+    return (length == 1 && first[0] == '0') || (length == 2 && first[0] == '-' && first[1] == '0');
 }
 
 // An exponent's digits, saturating far above any exponent that matters.
@@ -105,8 +108,8 @@ bool NumberToken::convertPlainDecimal(const char* first, const char* last, doubl
     if (mantissa > kLargestExactMantissa) return false;
     if (exponent < -kLargestExactPower || exponent > kLargestExactPower) return false;
     value = double(mantissa);
-    value = exponent >= 0 ? value * kExactPowersOfTen[exponent]
-                          : value / kExactPowersOfTen[-exponent];
+    value =
+        exponent >= 0 ? value * kExactPowersOfTen[exponent] : value / kExactPowersOfTen[-exponent];
     if (negative) value = -value;
     return true;
 }

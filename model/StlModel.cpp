@@ -79,7 +79,8 @@ void StlModel::listDistinctPositions() {
 
 void StlModel::mapEveryCornerToItself() {
     cornerWeldMap.resize(indices.size());
-    for (uint32_t corner = 0; corner < cornerWeldMap.size(); ++corner) cornerWeldMap[corner] = corner;
+    for (uint32_t corner = 0; corner < cornerWeldMap.size(); ++corner)
+        cornerWeldMap[corner] = corner;
 }
 
 // Equal position and equal normal in one key: every corner maps to the

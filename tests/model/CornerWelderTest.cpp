@@ -1,5 +1,3 @@
-#include "CornerWelder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CornerWelder.h"
 #include "MeshGenerator.h"
 #include "RecordCorners.h"
 #include "StlEncoder.h"
@@ -23,17 +22,20 @@ struct Welded {
 };
 
 Welded weldRecords(const std::string& file, uint32_t cornerCount) {
-    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset);
+    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) +
+                                kPayloadOffset);
     Welded welded;
     welded.representative.assign(cornerCount, ~0u);
     CornerWelder<RecordCorners>::findRepresentatives(corners, cornerCount,
-                                                      welded.representative.data());
+                                                     welded.representative.data());
     CornerWelder<RecordCorners>::emit(corners, cornerCount, welded.representative.data(),
                                       welded.vertices, welded.normals, welded.indices);
     return welded;
 }
 
-bool floatsEqual(const Float3& a, const Float3& b) { return a == b; }
+bool floatsEqual(const Float3& a, const Float3& b) {
+    return a == b;
+}
 
 // The definition itself: the lowest corner whose position and normal compare
 // equal as floats, by looking at every earlier corner.
@@ -43,7 +45,9 @@ std::vector<uint32_t> representativesByDefinition(const std::vector<SoupTriangle
     std::vector<uint32_t> representative(soup.size() * 3);
     for (size_t q = 0; q < representative.size(); ++q) {
         size_t p = 0;
-        while (p < q && !(floatsEqual(position(p), position(q)) && floatsEqual(normal(p), normal(q)))) ++p;
+        while (p < q &&
+               !(floatsEqual(position(p), position(q)) && floatsEqual(normal(p), normal(q))))
+            ++p;
         representative[q] = uint32_t(p);
     }
     return representative;
@@ -101,9 +105,11 @@ TEST(CornerWelderTest, emitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
 }
 
 TEST(CornerWelderTest, leavesCornersBeyondTheWeldableOnesAlone) {
-    const std::vector<SoupTriangle> soup(2, SoupTriangle{{0, 0, 1}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}});
+    const std::vector<SoupTriangle> soup(
+        2, SoupTriangle{{0, 0, 1}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}});
     const std::string file = StlEncoder::binary(soup);
-    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset);
+    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) +
+                                kPayloadOffset);
     std::vector<uint32_t> representative = {7, 7, 7, 7, 4, 5};
     CornerWelder<RecordCorners>::findRepresentatives(corners, 4, representative.data());
     EXPECT_EQ(representative, (std::vector<uint32_t>{0, 0, 0, 0, 4, 5}));

@@ -62,12 +62,14 @@ std::vector<CorpusFile> fixtureCorpus() {
         {"truncated", truncated},
         {"solid_header", fixtures::binaryStl({a, fold}, 2, 7, "solid but binary")},
         {"ascii_quad", fixtures::asciiStl({a, b, fold})},
-        {"surplus_vertices", "solid s\nfacet normal 0 0 1\nvertex 1 2 3\nvertex 1 2 3\n"
-                             "vertex 4 5 6\nvertex 1 2 3\nendfacet\nfacet normal 0 0 1\n"
-                             "vertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nvertex 1 2 3"},
-        {"signed_zeros", "solid z\nfacet normal 0 0 -0\nvertex -0 0 0\nvertex -0.0 0 0\n"
-                         "vertex 0 -0.0 0\nendfacet\nfacet normal 0 0 0\nvertex 0 0 0\n"
-                         "vertex -0.0 0 0\nvertex 0 0 0\nendfacet\n"},
+        {"surplus_vertices",
+         "solid s\nfacet normal 0 0 1\nvertex 1 2 3\nvertex 1 2 3\n"
+         "vertex 4 5 6\nvertex 1 2 3\nendfacet\nfacet normal 0 0 1\n"
+         "vertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nvertex 1 2 3"},
+        {"signed_zeros",
+         "solid z\nfacet normal 0 0 -0\nvertex -0 0 0\nvertex -0.0 0 0\n"
+         "vertex 0 -0.0 0\nendfacet\nfacet normal 0 0 0\nvertex 0 0 0\n"
+         "vertex -0.0 0 0\nvertex 0 0 0\nendfacet\n"},
     };
 }
 
@@ -109,8 +111,8 @@ TEST_F(FastReadDifferentialTest, largeMeshesReadExactlyAsTheReference) {
     const std::vector<SoupTriangle> random = MeshGenerator::randomSoup(77, 60000);
     expectSameEverywhere({"large_random", StlEncoder::binary(random)});
     expectSameEverywhere({"large_odd_ascii", StlEncoder::oddAscii(random, 77)});
-    expectSameEverywhere({"large_torus_ascii",
-                          StlEncoder::ascii(MeshGenerator::torusOfAbout(60000), "%e", "\r\n")});
+    expectSameEverywhere(
+        {"large_torus_ascii", StlEncoder::ascii(MeshGenerator::torusOfAbout(60000), "%e", "\r\n")});
 }
 
 // Hex floats are exact, so a text of tens of megabytes (read in several

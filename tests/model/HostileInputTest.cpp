@@ -97,8 +97,10 @@ TEST(HostileInputTest, aFileOfIdenticalRecordsWeldsIntoOneVertex) {
 TEST(HostileInputTest, CrLfLineEndsReadLikeLineFeeds) {
     const std::vector<SoupTriangle> torus = MeshGenerator::torus(4, 3);
     StlModel crlf, lf;
-    ASSERT_TRUE(crlf.read(fixtures::writeFile("crlf.stl", StlEncoder::ascii(torus, "%e", "\r\n")).c_str()));
-    ASSERT_TRUE(lf.read(fixtures::writeFile("lf.stl", StlEncoder::ascii(torus, "%e", "\n")).c_str()));
+    ASSERT_TRUE(
+        crlf.read(fixtures::writeFile("crlf.stl", StlEncoder::ascii(torus, "%e", "\r\n")).c_str()));
+    ASSERT_TRUE(
+        lf.read(fixtures::writeFile("lf.stl", StlEncoder::ascii(torus, "%e", "\n")).c_str()));
     EXPECT_EQ(std::vector<float>(crlf.vertexData(), crlf.vertexData() + 3 * crlf.vertexCount()),
               std::vector<float>(lf.vertexData(), lf.vertexData() + 3 * lf.vertexCount()));
     EXPECT_EQ(crlf.indexCount(), lf.indexCount());
@@ -118,7 +120,8 @@ TEST(HostileInputTest, pathsWithSpacesAndNonAsciiCharactersRead) {
     // page cannot hold all of these characters.
     GTEST_SKIP() << "UTF-8 paths need the wide file API on Windows";
 #endif
-    const std::string directory = testing::TempDir() + "hostile dir \xC3\xA9t\xC3\xA9 \xE6\xA8\xA1/";
+    const std::string directory =
+        testing::TempDir() + "hostile dir \xC3\xA9t\xC3\xA9 \xE6\xA8\xA1/";
     std::filesystem::create_directories(std::filesystem::u8path(directory));
     const std::string path = directory + "mod\xC3\xA8le \xC3\xBC.stl";
     StlEncoder::writeFile(path, fixtures::binaryStl({kFacet, kOtherFacet}));

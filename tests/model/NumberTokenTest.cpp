@@ -1,5 +1,3 @@
-#include "NumberToken.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "NumberToken.h"
 #include "StandardAtof.h"
 
 namespace {
@@ -56,13 +55,14 @@ std::string composedToken(std::mt19937_64& random) {
     static const char* const signs[] = {"", "", "-", "+"};
     static const char* const exponentLetters[] = {"e", "E"};
     static const char* const exponentSigns[] = {"", "+", "-"};
-    static const char* const tails[] = {"", "", "", "", "\r", "abc", "e", "E+", ".", "x", "-", "1-2",
-                                        "\t7", ",", "f"};
+    static const char* const tails[] = {"",  "",  "",  "",    "\r",  "abc", "e", "E+",
+                                        ".", "x", "-", "1-2", "\t7", ",",   "f"};
     std::string token = pick(random, spaces);
     token += pick(random, signs);
     const int integerDigits = int(random() % 4 == 0 ? random() % 25 : random() % 8);
     token += digits(random, integerDigits);
-    if (random() % 3 != 0) token += "." + digits(random, int(random() % (random() % 4 == 0 ? 30 : 10)));
+    if (random() % 3 != 0)
+        token += "." + digits(random, int(random() % (random() % 4 == 0 ? 30 : 10)));
     if (random() % 2 == 0) {
         token += pick(random, exponentLetters);
         token += pick(random, exponentSigns);
@@ -75,12 +75,13 @@ std::string composedToken(std::mt19937_64& random) {
 
 // Floats as exporters print them, in the usual formats and precisions.
 std::string printedFloat(std::mt19937_64& random) {
-    static const char* const formats[] = {"%.9g", "%.7e", "%e", "%f", "%.6f", "%.17g", "%a", "%g",
-                                          "%.3E", "%.8e"};
+    static const char* const formats[] = {"%.9g",  "%.7e", "%e", "%f",   "%.6f",
+                                          "%.17g", "%a",   "%g", "%.3E", "%.8e"};
     const uint32_t bits = uint32_t(random());
     float value;
     std::memcpy(&value, &bits, sizeof value);
-    if (random() % 2 == 0) value = float(std::ldexp(double(bits % 2000000) - 1e6, int(random() % 40) - 30));
+    if (random() % 2 == 0)
+        value = float(std::ldexp(double(bits % 2000000) - 1e6, int(random() % 40) - 30));
     char text[512];
     std::snprintf(text, sizeof text, pick(random, formats), double(value));
     return text;
@@ -107,23 +108,106 @@ std::string nearFloatMidpoint(std::mt19937_64& random) {
 }
 
 TEST(NumberTokenTest, matchesAtofOnTheZeroRuleAndUnusualForms) {
-    const char* const tokens[] = {
-        "0", "-0", "+0", "00", "-00", "0.0", "-0.0", "-0.", "-.0", "0\r", "-0\r", "-0e5", "0e999999",
-        "-0x0p0", "1", "+1", "-1", "1.", ".5", "-.5", ".", "-", "+", "+-1", "--1", "e5", ".e5", "-.e5",
-        "1e", "1e+", "1e-", "1e+5", "1E-5", "1e0005", "1.5\r", "\t2.5", "\v-3", "abc", "",
-        "0x1.8p3", "0X.8P-2", "-0x1p-149", "0x", "0x.p1", "0x1g", "0x1p", "inf", "-inf", "+INF",
-        "Infinity", "infinit", "infx", "nan", "-nan", "NaN", "nan(123abc)", "nan(", "nan(a-b)",
-        "nan()", "3.4028235e38", "3.4028236e38", "3.40282357e38", "1e39", "-1e39", "1e-45", "7e-46",
-        "1.4e-45", "7.0064923216240854e-46", "7.006492321624085e-46", "1e308", "1e309", "1e-400",
-        "9007199254740993", "9007199254740992", "9007199254740993e-22", "1234567890123456789",
-        "12345678901234567890", "0.000000000000000000000000000001", "1e22", "1e23", "1e-22",
-        "1e-23", "16777217", "16777216.5", "0.1", "3.14159265358979323846264338327950288",
-        "1,5", "1 2", "1\t2", "1e1000000000000"};
+    const char* const tokens[] = {"0",
+                                  "-0",
+                                  "+0",
+                                  "00",
+                                  "-00",
+                                  "0.0",
+                                  "-0.0",
+                                  "-0.",
+                                  "-.0",
+                                  "0\r",
+                                  "-0\r",
+                                  "-0e5",
+                                  "0e999999",
+                                  "-0x0p0",
+                                  "1",
+                                  "+1",
+                                  "-1",
+                                  "1.",
+                                  ".5",
+                                  "-.5",
+                                  ".",
+                                  "-",
+                                  "+",
+                                  "+-1",
+                                  "--1",
+                                  "e5",
+                                  ".e5",
+                                  "-.e5",
+                                  "1e",
+                                  "1e+",
+                                  "1e-",
+                                  "1e+5",
+                                  "1E-5",
+                                  "1e0005",
+                                  "1.5\r",
+                                  "\t2.5",
+                                  "\v-3",
+                                  "abc",
+                                  "",
+                                  "0x1.8p3",
+                                  "0X.8P-2",
+                                  "-0x1p-149",
+                                  "0x",
+                                  "0x.p1",
+                                  "0x1g",
+                                  "0x1p",
+                                  "inf",
+                                  "-inf",
+                                  "+INF",
+                                  "Infinity",
+                                  "infinit",
+                                  "infx",
+                                  "nan",
+                                  "-nan",
+                                  "NaN",
+                                  "nan(123abc)",
+                                  "nan(",
+                                  "nan(a-b)",
+                                  "nan()",
+                                  "3.4028235e38",
+                                  "3.4028236e38",
+                                  "3.40282357e38",
+                                  "1e39",
+                                  "-1e39",
+                                  "1e-45",
+                                  "7e-46",
+                                  "1.4e-45",
+                                  "7.0064923216240854e-46",
+                                  "7.006492321624085e-46",
+                                  "1e308",
+                                  "1e309",
+                                  "1e-400",
+                                  "9007199254740993",
+                                  "9007199254740992",
+                                  "9007199254740993e-22",
+                                  "1234567890123456789",
+                                  "12345678901234567890",
+                                  "0.000000000000000000000000000001",
+                                  "1e22",
+                                  "1e23",
+                                  "1e-22",
+                                  "1e-23",
+                                  "16777217",
+                                  "16777216.5",
+                                  "0.1",
+                                  "3.14159265358979323846264338327950288",
+                                  "1,5",
+                                  "1 2",
+                                  "1\t2",
+                                  "1e1000000000000"};
     for (const char* token : tokens) expectSameBits(token);
     EXPECT_EQ(bitsOf(convert("-0")), bitsOf(0.0f));
     EXPECT_EQ(bitsOf(convert("-0.0")), bitsOf(-0.0f));
-    EXPECT_EQ(bitsOf(convert("-0\r")), bitsOf(-0.0f)) << "only the bare token follows the zero rule";
-    EXPECT_EQ(convert(std::string("1\0" "5", 3)), 1.0f) << "atof stops at a NUL byte";
+    EXPECT_EQ(bitsOf(convert("-0\r")), bitsOf(-0.0f))
+        << "only the bare token follows the zero rule";
+    EXPECT_EQ(convert(std::string("1\0"
+                                  "5",
+                                  3)),
+              1.0f)
+        << "atof stops at a NUL byte";
 }
 
 TEST(NumberTokenTest, matchesAtofOnGeneratedTokens) {

@@ -20,7 +20,9 @@ Float3 torusPoint(uint32_t ring, uint32_t segment, uint32_t rings, uint32_t segm
                   float(kMinorRadius * std::sin(phi))};
 }
 
-float quantised(double component) { return float(std::round(component * kNormalGrid) / kNormalGrid); }
+float quantised(double component) {
+    return float(std::round(component * kNormalGrid) / kNormalGrid);
+}
 
 Float3 quantisedNormal(const Float3& p, const Float3& q, const Float3& r) {
     const double ux = double(q.x) - p.x, uy = double(q.y) - p.y, uz = double(q.z) - p.z;

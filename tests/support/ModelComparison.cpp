@@ -6,7 +6,9 @@
 
 namespace {
 
-bool isNaN(uint32_t bits) { return (bits & 0x7FFFFFFFu) > 0x7F800000u; }
+bool isNaN(uint32_t bits) {
+    return (bits & 0x7FFFFFFFu) > 0x7F800000u;
+}
 
 // The first index at which the two arrays differ in any bit, as text.
 std::string firstDifferentBits(const char* name, const void* actual, size_t actualBytes,
@@ -47,26 +49,26 @@ std::string ModelComparison::firstDifference(StlModel& model, const ReferenceStl
         expected.interleavedData(), expected.interleavedData() + expected.interleavedBytes() / 4);
     const BoundingBox& box = model.bounds();
     const BoundingBox& expectedBox = expected.bounds();
-    std::string difference =
-        firstDifferentEntry("vertices", model.vertexData(), size_t(model.vertexCount()) * 3,
-                            reference.vertices, false);
+    std::string difference = firstDifferentEntry(
+        "vertices", model.vertexData(), size_t(model.vertexCount()) * 3, reference.vertices, false);
     if (difference.empty()) {
-        difference = firstDifferentEntry("normals", model.normalData(),
-                                         size_t(model.normalCount()) * 3, reference.normals,
-                                         arithmeticNaNs);
+        difference =
+            firstDifferentEntry("normals", model.normalData(), size_t(model.normalCount()) * 3,
+                                reference.normals, arithmeticNaNs);
     }
     if (difference.empty()) {
         difference = firstDifferentEntry("indices", model.indexData(), model.indexCount(),
                                          reference.indices, false);
     }
     if (difference.empty()) {
-        difference = firstDifferentEntry("faceNormals", model.getFaceNormals().data(),
-                                         model.getFaceNormals().size(), reference.faceNormals, false);
+        difference =
+            firstDifferentEntry("faceNormals", model.getFaceNormals().data(),
+                                model.getFaceNormals().size(), reference.faceNormals, false);
     }
     if (difference.empty() && model.interleavedBytes() > 0) {
-        difference = firstDifferentEntry("interleaved", model.interleavedData(),
-                                         model.interleavedBytes() / 4, expectedInterleaved,
-                                         arithmeticNaNs);
+        difference =
+            firstDifferentEntry("interleaved", model.interleavedData(),
+                                model.interleavedBytes() / 4, expectedInterleaved, arithmeticNaNs);
     }
     if (difference.empty() && model.interleavedBytes() == 0 && !expectedInterleaved.empty()) {
         difference = "interleaved: empty";

@@ -67,9 +67,13 @@ float parseFloat(const std::string& token) {
     return float(standardAtof(token.c_str()));
 }
 
-float dot(const Float3& a, const Float3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+float dot(const Float3& a, const Float3& b) {
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
 
-Float3 add(const Float3& a, const Float3& b) { return Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Float3 add(const Float3& a, const Float3& b) {
+    return Float3{a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 Float3 scaledToUnitLength(const Float3& v) {
     const float lengthSquared = (v.x * v.x + v.y * v.y) + v.z * v.z;
@@ -103,7 +107,8 @@ bool ReferenceStlModel::readAscii(const char* path) {
         const std::vector<std::string> fields = scanner.tokens();
         Float3 facetNormal{0.0f, 0.0f, 1.0f};
         if (fields.size() >= 5) {
-            facetNormal = Float3{parseFloat(fields[2]), parseFloat(fields[3]), parseFloat(fields[4])};
+            facetNormal =
+                Float3{parseFloat(fields[2]), parseFloat(fields[3]), parseFloat(fields[4])};
         }
         faceNormals.push_back(facetNormal);
         readFacetBody(file, scanner, facetNormal);

@@ -35,8 +35,8 @@ std::string threeNumbers(const char* format, const Float3& v, const char* separa
 
 // Tokens that a reader must convert exactly as atof does, or that atof reads
 // as something other than they seem.
-const char* const kOddTokens[] = {"-0", "0",   "+1.5", "1e5x",  "0x1p3", "inf", "-nan", "nan(7)",
-                                  "1,5", "-0.0", ".5",  "1e999", "abc",   "1e",  "-",    "1.5\r"};
+const char* const kOddTokens[] = {"-0",  "0",    "+1.5", "1e5x",  "0x1p3", "inf", "-nan", "nan(7)",
+                                  "1,5", "-0.0", ".5",   "1e999", "abc",   "1e",  "-",    "1.5\r"};
 
 std::string oddNumber(std::mt19937_64& random, float value) {
     if (random() % 6 == 0) return kOddTokens[random() % (sizeof kOddTokens / sizeof kOddTokens[0])];
@@ -52,8 +52,8 @@ public:
         static const char* const facetWords[] = {"facet normal", "facet", "facet  normal ",
                                                  "\tfacet normal", "surfacet normal"};
         line(std::string(" ") + facetWords[oneIn(8) ? random() % 5 : 0] + " " +
-             oddNumber(random, triangle.normal.x) + blanks() + oddNumber(random, triangle.normal.y) +
-             " " + oddNumber(random, triangle.normal.z));
+             oddNumber(random, triangle.normal.x) + blanks() +
+             oddNumber(random, triangle.normal.y) + " " + oddNumber(random, triangle.normal.z));
         if (!oneIn(10)) line("  outer loop");
         const int corners = oneIn(8) ? int(random() % 5) + 1 : 3;
         for (int k = 0; k < corners; ++k) vertex(triangle.corners[k % 3]);

@@ -1,10 +1,10 @@
-#include "ParallelFor.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "ParallelFor.h"
 
 namespace {
 
