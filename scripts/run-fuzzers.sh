@@ -23,11 +23,19 @@ seeds="$build_dir/fuzz-seeds"
 rm -rf "$seeds" && mkdir -p "$seeds"
 "$build_dir/fuzz/stl_fuzz_seeds" "$seeds"
 
+# Each target's log goes to a file; the run prints its final figures, and
+# the end of the log when the target found something.
 for target in "${targets[@]}"; do
     corpus=$(mktemp -d)
+    log="$build_dir/$target.log"
     echo "== $target for ${seconds}s"
-    "$build_dir/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -max_len=65536 -dict=fuzz/stl.dict -print_final_stats=1 \
-        -artifact_prefix="$build_dir/$target-" "$@" "$corpus" "$seeds"
+        -artifact_prefix="$build_dir/$target-" "$@" "$corpus" "$seeds" 2> "$log"; then
+        tail -n 60 "$log"
+        echo "$target: finding, see $log and $build_dir/$target-*"
+        exit 1
+    fi
+    grep -E "^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)" "$log"
     rm -rf "$corpus"
 done
