@@ -9,10 +9,14 @@
 
 namespace {
 
+// A block and what its lines hold take about 1.6 times its size, so a block
+// is kept to a fraction of the file: reading then needs less memory than
+// holding the file.
 constexpr size_t kBlockBytes = 16 << 20;
-constexpr size_t kSmallestBlockBytes = 4096;
+constexpr size_t kSmallestBlockBytes = 64 << 10;
+constexpr uint64_t kFileFractionPerBlock = 8;
 // Below this a block is not worth spreading over threads.
-constexpr size_t kBytesPerPart = 1 << 20;
+constexpr size_t kBytesPerPart = 256 << 10;
 
 // The end of the last whole line in [first, last): one past its line feed,
 // or first when there is none.
@@ -31,8 +35,8 @@ AsciiStlParser::AsciiStlParser(std::vector<float>& positionArray,
 // Whole lines are parsed as each block arrives; the unfinished last line
 // moves to the front of the block, which doubles when one line fills it.
 void AsciiStlParser::parseFile(std::FILE* file, uint64_t expectedBytes) {
-    std::vector<char> block(
-        size_t(std::clamp<uint64_t>(expectedBytes + 1, kSmallestBlockBytes, kBlockBytes)));
+    std::vector<char> block(size_t(std::clamp<uint64_t>(expectedBytes / kFileFractionPerBlock,
+                                                        kSmallestBlockBytes, kBlockBytes)));
     size_t held = 0;
     for (;;) {
         if (held == block.size()) block.resize(2 * block.size());

@@ -33,8 +33,8 @@ public:
                    std::vector<Float3>& faceNormals);
 
     // Parses the file from its current position to its end. Memory beyond
-    // the soup is one block (no larger than expectedBytes, the file's size,
-    // unless a line is longer) and what its lines hold.
+    // the soup is one block (a fraction of expectedBytes, the file's size,
+    // within fixed limits, unless a line is longer) and what its lines hold.
     void parseFile(std::FILE* file, uint64_t expectedBytes);
 
 private:
