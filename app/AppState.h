@@ -1,8 +1,7 @@
 #pragma once
 
-#include <GL/gl.h>
-
 #include "Float3.h"
+#include "PlatformGl.h"
 #include "StlModel.h"
 #include "Stopwatch.h"
 

@@ -1,9 +1,9 @@
 #include "KeyBindings.h"
 
-#include <GL/gl.h>
-
 #include <cctype>
 #include <cstdlib>
+
+#include "PlatformGl.h"
 
 namespace {
 

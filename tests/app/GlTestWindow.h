@@ -1,10 +1,10 @@
 #pragma once
 
-#include <GL/gl.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "PlatformGl.h"
 
 // The viewer's own window, opened once per test process through the real
 // start-up functions (the toolkit can be initialised only once), with the
