@@ -20,12 +20,24 @@ constexpr size_t kRecordBytes = RecordCorners::kRecordBytes;
 // Corner numbers are 32-bit: records beyond this many could not be indexed.
 constexpr uint64_t kMostRecords = UINT32_MAX / 3;
 
+// Paths are UTF-8, on Windows too (the programs' manifest makes it the code
+// page that fopen uses); std::filesystem must be told, since it would read a
+// narrow path there in the C locale and fail on every non-ASCII name. On
+// Windows a byte sequence that is not UTF-8 names no file: the empty path.
+std::filesystem::path filesystemPath(const std::string& path) {
+    try {
+        return std::filesystem::u8path(path);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // Opens a file the way the readers do. Only a regular file counts as opening:
 // a directory opens on POSIX but holds no bytes, and a device or pipe can
 // deliver bytes without end.
 bool isRegularFile(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    return std::filesystem::is_regular_file(filesystemPath(path), error);
 }
 
 std::FILE* openForReading(const std::string& path, const char* mode) {
@@ -36,7 +48,7 @@ std::FILE* openForReading(const std::string& path, const char* mode) {
 // allocation by what the file really holds.
 uint64_t fileSize(const std::string& path) {
     std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
+    const uintmax_t size = std::filesystem::file_size(filesystemPath(path), error);
     return error ? 0 : uint64_t(size);
 }
 

@@ -115,11 +115,6 @@ TEST(HostileInputTest, aDirectoryFailsLikeAFileThatDoesNotOpen) {
 }
 
 TEST(HostileInputTest, pathsWithSpacesAndNonAsciiCharactersRead) {
-#if defined(_WIN32)
-    // A narrow path on Windows is in the ANSI code page, not UTF-8, and that
-    // page cannot hold all of these characters.
-    GTEST_SKIP() << "UTF-8 paths need the wide file API on Windows";
-#endif
     const std::string directory =
         testing::TempDir() + "hostile dir \xC3\xA9t\xC3\xA9 \xE6\xA8\xA1/";
     std::filesystem::create_directories(std::filesystem::u8path(directory));
@@ -130,6 +125,13 @@ TEST(HostileInputTest, pathsWithSpacesAndNonAsciiCharactersRead) {
     EXPECT_EQ(model.indexCount(), 6u);
     EXPECT_EQ(model.getFilePath(), directory);
     EXPECT_EQ(model.getFileName(), "mod\xC3\xA8le \xC3\xBC.stl");
+}
+
+TEST(HostileInputTest, aPathThatIsNotUtf8FailsToOpen) {
+    const std::string path = testing::TempDir() + "not utf-8 \xFF\xC3.stl";
+    StlModel model;
+    EXPECT_FALSE(model.read(path.c_str()));
+    EXPECT_EQ(model.getErrorMessage(), "Failed to open a STL file to read: " + path);
 }
 
 }  // namespace
