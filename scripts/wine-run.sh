@@ -6,7 +6,8 @@
 # STLVIEW_WINE_TIMEOUT sets the bound in seconds (default 120).
 set -euo pipefail
 
-export WINEPREFIX=${1:?usage: $0 PREFIX_DIR PROGRAM [ARGUMENTS...]}
+WINEPREFIX=$(realpath -m "${1:?usage: $0 PREFIX_DIR PROGRAM [ARGUMENTS...]}")
+export WINEPREFIX
 shift
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
