@@ -5,17 +5,17 @@
 #   Wine otherwise waits up to 2 s for every window it destroys.
 # - WineDbg/ShowCrashDialog = 0: a crash prints its backtrace and ends the
 #   program instead of opening a debugger dialog that waits for a click.
-# A prefix made by the same Wine version with these settings is kept.
+# A prefix made by the same Wine version and this script is kept.
 #   scripts/wine-prefix.sh PREFIX_DIR
 set -euo pipefail
 
 prefix=$(realpath -m "${1:?usage: $0 PREFIX_DIR}")
-stamp="$(wine --version), Managed=N, ShowCrashDialog=0"
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+stamp="$(wine --version), script $(sha1sum <"$0" | cut -d' ' -f1)"
 if [ "$(cat "$prefix/stlview-settings" 2>/dev/null)" = "$stamp" ]; then
     exit 0
 fi
 
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # Mono and Gecko would be offered for download in a dialog; nothing here
 # needs .NET or the HTML engine.
 export WINEDLLOVERRIDES="mscoree,mshtml="
