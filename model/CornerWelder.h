@@ -124,7 +124,9 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
     std::vector<uint32_t> filed(starts.back());
     fileEntries(corners, plan, chunkCursors, filed);
 
-    const size_t taskCount = std::min<size_t>(plan.bucketCount(), 64);
+    // Each task takes a run of buckets; as with chunks, a small mesh gets few
+    // tasks, since starting a thread costs more than welding a few corners.
+    const size_t taskCount = std::min<size_t>(plan.bucketCount(), plan.chunkCount * 2);
     parallelFor(taskCount, [&](size_t task) {
         KeyTable table;
         const size_t firstBucket = plan.bucketCount() * task / taskCount;
