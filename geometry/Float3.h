@@ -18,9 +18,13 @@ inline bool operator==(const Float3& a, const Float3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-inline bool operator!=(const Float3& a, const Float3& b) { return !(a == b); }
+inline bool operator!=(const Float3& a, const Float3& b) {
+    return !(a == b);
+}
 
-inline bool hasNaN(const Float3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+inline bool hasNaN(const Float3& v) {
+    return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
+}
 
 // Order by x, then y, then z, each by exact single-precision comparison.
 // Plain `<` on floats is not a strict weak order once NaN appears (NaN would

@@ -7,7 +7,9 @@ namespace {
 constexpr double kOneSixth = 0.16666666666666666;
 
 // Number of indices that form whole triangles; never more than indexCount.
-int32_t wholeTriangleIndexCount(int32_t indexCount) { return indexCount - indexCount % 3; }
+int32_t wholeTriangleIndexCount(int32_t indexCount) {
+    return indexCount - indexCount % 3;
+}
 
 }  // namespace
 

@@ -10,7 +10,8 @@
 // still export only with its suffix.
 //
 // The includer defines both macros; this file has no include guard on
-// purpose.
+// purpose. One line per entry point, so the table stays unwrapped.
+// clang-format off
 GLEXT_GROUP("GL_ARB_debug_output")
 GLEXT_ENTRY_POINT(PFNGLDEBUGMESSAGECONTROLPROC, glDebugMessageControl)
 GLEXT_ENTRY_POINT(PFNGLDEBUGMESSAGEINSERTPROC, glDebugMessageInsert)
@@ -261,3 +262,4 @@ GLEXT_GROUP("GL_ARB_vertex_shader")
 GLEXT_ENTRY_POINT(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)
 GLEXT_ENTRY_POINT(PFNGLGETACTIVEATTRIBPROC, glGetActiveAttrib)
 GLEXT_ENTRY_POINT(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)
+// clang-format on

@@ -27,8 +27,18 @@ double Stopwatch::elapsedScaled(double factor) {
     return double(stopTime - startTime) * factor;
 }
 
-double Stopwatch::elapsedNanoseconds() { return elapsedScaled(1.0); }
-double Stopwatch::elapsedMicroseconds() { return elapsedScaled(0.001); }
-double Stopwatch::elapsedMilliseconds() { return elapsedScaled(0.000001); }
-double Stopwatch::elapsedSeconds() { return elapsedScaled(0.000000001); }
-double Stopwatch::elapsed() { return elapsedSeconds(); }
+double Stopwatch::elapsedNanoseconds() {
+    return elapsedScaled(1.0);
+}
+double Stopwatch::elapsedMicroseconds() {
+    return elapsedScaled(0.001);
+}
+double Stopwatch::elapsedMilliseconds() {
+    return elapsedScaled(0.000001);
+}
+double Stopwatch::elapsedSeconds() {
+    return elapsedScaled(0.000000001);
+}
+double Stopwatch::elapsed() {
+    return elapsedSeconds();
+}
