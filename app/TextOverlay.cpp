@@ -32,35 +32,36 @@ void endOverlayProjection() {
     glPopMatrix();
 }
 
-void drawCharacters(const char* text, void* font) {
-    for (const char* c = text; *c != '\0'; ++c)
-        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
-}
-
 // The enable bits are saved too: the lighting and current bits alone would
 // leave 2D texturing switched off for a caller that had it on.
 const GLbitfield savedTextState = GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT;
 
-}  // namespace
-
-void drawScreenText(const char* text, int x, int y, const float color[4], void* font) {
+// The colour goes before the raster position, which latches it.
+void beginText(const float color[4]) {
     glPushAttrib(savedTextState);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glColor4fv(color);
-    glRasterPos2i(x, y);
-    drawCharacters(text, font);
+}
+
+void endText(const char* text, void* font) {
+    for (const char* c = text; *c != '\0'; ++c)
+        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
     glPopAttrib();
 }
 
+}  // namespace
+
+void drawScreenText(const char* text, int x, int y, const float color[4], void* font) {
+    beginText(color);
+    glRasterPos2i(x, y);
+    endText(text, font);
+}
+
 void drawSceneText(const char* text, const float position[3], const float color[4], void* font) {
-    glPushAttrib(savedTextState);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glColor4fv(color);
+    beginText(color);
     glRasterPos3fv(position);
-    drawCharacters(text, font);
-    glPopAttrib();
+    endText(text, font);
 }
 
 void drawStatusText() {
