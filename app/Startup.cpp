@@ -66,12 +66,12 @@ void loadModel(int argc, char** argv) {
     printLoadReport(std::cout, appTimer.elapsedSeconds(), appState.model);
 }
 
-void placeCamera() {
+ModelFrame placeCamera() {
     const ModelFrame frame = computeModelFrame(appState.model.bounds());
     appState.modelCenter = frame.center;
     appState.modelRadius = frame.radius;
     appState.viewDistance = frame.viewDistance;
-    printModelFrame(std::cout, frame);
+    return frame;
 }
 
 int runViewer(int argc, char** argv) {
@@ -82,7 +82,7 @@ int runViewer(int argc, char** argv) {
     // exit-time state, so the buffers go before the model at exit.
     std::atexit(onExit);
     loadModel(argc, argv);
-    placeCamera();
+    printModelFrame(std::cout, placeCamera());
     setUpBufferObjects();
     disableVsync();
     enterMainLoop();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModelReport.h"
+
 // The viewer's start-up: one window, the fixed GL state and light, the model
 // load and its report, then the main loop.
 
@@ -27,8 +29,8 @@ const char* chooseModelPath(int argc, char** argv);
 void loadModel(int argc, char** argv);
 
 // Derives centre, radius and camera distance from the model's box, stores
-// them in appState and prints them.
-void placeCamera();
+// them in appState and returns them for the report.
+ModelFrame placeCamera();
 
 // The whole start-up sequence; returns 0 only if the main loop returns.
 int runViewer(int argc, char** argv);

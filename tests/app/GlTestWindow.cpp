@@ -8,7 +8,6 @@
 
 #include "AppState.h"
 #include "KeyBindings.h"
-#include "ModelReport.h"
 #include "SceneRenderer.h"
 #include "Startup.h"
 
@@ -37,10 +36,7 @@ void resetViewer(const std::string& stlPath) {
     resetAppState(0, nullptr);
     appState.model = StlModel();
     if (!stlPath.empty()) appState.model.read(stlPath.c_str());
-    const ModelFrame frame = computeModelFrame(appState.model.bounds());
-    appState.modelCenter = frame.center;
-    appState.modelRadius = frame.radius;
-    appState.viewDistance = frame.viewDistance;
+    placeCamera();
     setUpGlState();
     applyPolygonStyle(0);
     setPerspectiveProjection();
