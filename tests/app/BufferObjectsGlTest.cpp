@@ -7,7 +7,6 @@
 
 #include "AppState.h"
 #include "BufferObjects.h"
-#include "CubeFixture.h"
 #include "GlExtensionRegistry.h"
 #include "GlTestWindow.h"
 #include "SceneRenderer.h"
@@ -21,18 +20,10 @@ namespace {
 
 using namespace glTestWindow;
 
-std::string cubeFile() {
-    static const std::string path =
-        fixtures::writeFile("vbo_cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
-    return path;
-}
-
 // The viewer as start-up leaves it: the cube loaded, turned so that three
 // faces show, buffer objects set up.
 void startWithBuffers() {
-    resetViewer(cubeFile());
-    appState.turnAngle = 30.0f;
-    appState.tiltAngle = 25.0f;
+    resetViewerOnTurnedCube();
     testing::internal::CaptureStdout();
     setUpBufferObjects();
     testing::internal::GetCapturedStdout();
@@ -44,12 +35,6 @@ bool isBuffer(GLuint id) {
     const auto isBufferPtr =
         reinterpret_cast<PFNGLISBUFFERPROC>(windowSystemGl().lookUpEntryPoint("glIsBuffer"));
     return isBufferPtr(id) == GL_TRUE;
-}
-
-GLint integerState(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
 }
 
 // The bytes a buffer holds, read back through a mapping.
@@ -72,7 +57,7 @@ std::vector<unsigned char> bytesOf(const void* data, size_t size) {
 }
 
 TEST(BufferObjects, StartUpReportsSupportAndStartsOnTheBufferPath) {
-    resetViewer(cubeFile());
+    resetViewer(unitCubeFile());
     testing::internal::CaptureStdout();
     setUpBufferObjects();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

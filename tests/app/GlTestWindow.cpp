@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AppState.h"
+#include "CubeFixture.h"
 #include "KeyBindings.h"
 #include "SceneRenderer.h"
 #include "Startup.h"
@@ -45,6 +46,24 @@ void resetViewer(const std::string& stlPath) {
     appState.spinAngle = 0.0f;
     while (glGetError() != GL_NO_ERROR) {
     }
+}
+
+const std::string& unitCubeFile() {
+    static const std::string path =
+        fixtures::writeFile("cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    return path;
+}
+
+void resetViewerOnTurnedCube() {
+    resetViewer(unitCubeFile());
+    appState.turnAngle = 30.0f;
+    appState.tiltAngle = 25.0f;
+}
+
+GLint integerState(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
 }
 
 Image Image::readBackBuffer() {

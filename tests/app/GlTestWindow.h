@@ -21,6 +21,17 @@ void open();
 // freezes the spin clock and clears any GL error.
 void resetViewer(const std::string& stlPath);
 
+// The cube from (-1, -1, -1) to (1, 1, 1) as a binary STL, written once per
+// process.
+const std::string& unitCubeFile();
+
+// resetViewer on the unit cube, turned so that three faces show with
+// different shading.
+void resetViewerOnTurnedCube();
+
+// One integer of GL state, glGetIntegerv.
+GLint integerState(GLenum name);
+
 struct Pixel {
     uint8_t r, g, b;
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "AppState.h"
-#include "CubeFixture.h"
 #include "GlTestWindow.h"
 #include "KeyBindings.h"
 #include "SceneRenderer.h"
@@ -12,28 +11,9 @@ namespace {
 
 using namespace glTestWindow;
 
-std::string cubeFile() {
-    static const std::string path =
-        fixtures::writeFile("cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
-    return path;
-}
-
-// A cube turned so that three faces show with different shading.
-void resetWithTurnedCube() {
-    resetViewer(cubeFile());
-    appState.turnAngle = 30.0f;
-    appState.tiltAngle = 25.0f;
-}
-
 Image frameImage() {
     renderFrame();
     return Image::readBackBuffer();
-}
-
-GLint integerState(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
 }
 
 TEST(ViewerWindow, HasTheRequestedFramebufferSizeAndFixedState) {
@@ -102,7 +82,7 @@ TEST(Projection, FollowsTheWindowAndScalesDepthWithTheModel) {
 }
 
 TEST(Frame, LeavesNoErrorAndTheStateAsItFoundIt) {
-    for (const std::string& model : {std::string(), cubeFile()}) {
+    for (const std::string& model : {std::string(), unitCubeFile()}) {
         for (int style = 0; style < 3; ++style) {
             for (bool interleaved : {true, false}) {
                 SCOPED_TRACE(testing::Message() << "model '" << model << "' style " << style
@@ -128,7 +108,7 @@ TEST(Frame, LeavesNoErrorAndTheStateAsItFoundIt) {
 TEST(Frame, InterleavedAndSeparateArraysGiveTheSamePicture) {
     for (int style = 0; style < 3; ++style) {
         SCOPED_TRACE(testing::Message() << "style " << style);
-        resetWithTurnedCube();
+        resetViewerOnTurnedCube();
         for (int i = 0; i < style; ++i) handleKey(appState, 'd');
         const Image interleaved = frameImage();
         handleKey(appState, 'i');
@@ -141,7 +121,7 @@ TEST(Frame, InterleavedAndSeparateArraysGiveTheSamePicture) {
 }
 
 TEST(Frame, WireframeAndPointsDifferFromFill) {
-    resetWithTurnedCube();
+    resetViewerOnTurnedCube();
     const Image fill = frameImage();
     handleKey(appState, 'd');
     const Image wireframe = frameImage();
@@ -155,7 +135,7 @@ TEST(Frame, WireframeAndPointsDifferFromFill) {
 }
 
 TEST(Frame, AxesShowAndHide) {
-    resetWithTurnedCube();
+    resetViewerOnTurnedCube();
     const Image withAxes = frameImage();
     const int w = withAxes.width, h = withAxes.height;
     EXPECT_GT(countPixels(withAxes, 0, 0, w, h, isRed), 10);
@@ -173,7 +153,7 @@ TEST(Frame, AxesShowAndHide) {
 }
 
 TEST(Frame, SpinAdvancesTwentyDegreesPerSecondOfTheAnimationClock) {
-    resetWithTurnedCube();
+    resetViewerOnTurnedCube();
     const float now = float(appTimer.elapsedMilliseconds());
     appState.lastFrameMillis = now - 1500.0f;
     const Image before = frameImage();
