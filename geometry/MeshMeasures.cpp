@@ -11,6 +11,20 @@ int32_t wholeTriangleIndexCount(int32_t indexCount) {
     return indexCount - indexCount % 3;
 }
 
+using TriangleMeasure = double (*)(const Float3& p, const Float3& q, const Float3& r);
+
+// The measure summed over the whole triangles in index order; 0 when there is
+// none.
+double sumOverTriangles(const Float3* positions, const uint32_t* indices, int32_t indexCount,
+                        TriangleMeasure measure) {
+    double sum = 0.0;
+    const int32_t end = wholeTriangleIndexCount(indexCount);
+    for (int32_t i = 0; i < end; i += 3) {
+        sum += measure(positions[indices[i]], positions[indices[i + 1]], positions[indices[i + 2]]);
+    }
+    return sum;
+}
+
 }  // namespace
 
 double parallelogramArea(const Float3& p, const Float3& q, const Float3& r) {
@@ -39,23 +53,9 @@ double signedTetraVolume(const Float3& p, const Float3& q, const Float3& r) {
 }
 
 double computeSurfaceArea(const Float3* positions, const uint32_t* indices, int32_t indexCount) {
-    if (indexCount <= 0) return 0.0;
-    double sum = 0.0;
-    const int32_t end = wholeTriangleIndexCount(indexCount);
-    for (int32_t i = 0; i < end; i += 3) {
-        sum += parallelogramArea(positions[indices[i]], positions[indices[i + 1]],
-                                 positions[indices[i + 2]]);
-    }
-    return sum * 0.5;
+    return sumOverTriangles(positions, indices, indexCount, parallelogramArea) * 0.5;
 }
 
 double computeVolume(const Float3* positions, const uint32_t* indices, int32_t indexCount) {
-    if (indexCount <= 0) return 0.0;
-    double sum = 0.0;
-    const int32_t end = wholeTriangleIndexCount(indexCount);
-    for (int32_t i = 0; i < end; i += 3) {
-        sum += tripleProduct(positions[indices[i]], positions[indices[i + 1]],
-                             positions[indices[i + 2]]);
-    }
-    return sum * kOneSixth;
+    return sumOverTriangles(positions, indices, indexCount, tripleProduct) * kOneSixth;
 }
