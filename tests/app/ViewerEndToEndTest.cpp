@@ -19,38 +19,39 @@ void writeBytes(const std::string& path, const std::string& bytes) {
         .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::string cubeReport(const char* box, const char* counts, const char* measures,
-                       const char* frame) {
-    return std::string("===== StlModel =====\n") + counts + "  Bounding Box: " + box + "\n" +
-           "  Vertex Count: 24\n  Normal Count: 24\n\n\nLoading Elapsed Time: T sec.\n\n" +
-           measures + frame;
+// The start-up report up to the support lines, with the load time as T.
+std::string startUpReport(int triangles, const std::string& box, int vertices,
+                          const std::string& measuresAndFrame) {
+    const std::string vertexCount = std::to_string(vertices);
+    return "===== StlModel =====\nTriangle Count: " + std::to_string(triangles) +
+           "\n   Index Count: " + std::to_string(3 * triangles) + "\n  Bounding Box: " + box +
+           "\n  Vertex Count: " + vertexCount + "\n  Normal Count: " + vertexCount +
+           "\n\n\nLoading Elapsed Time: T sec.\n\n" + measuresAndFrame;
 }
 
 const std::string smallCubeReport =
-    cubeReport("(-1.000, -1.000, -1.000) - (1.000, 1.000, 1.000)",
-               "Triangle Count: 12\n   Index Count: 36\n", "Surface Area: 24\nVolume: 8\n",
-               "Center: (0, 0, 0)\nBounding Radius: 1.73205\nCamera Dist: 3.4641\n");
+    startUpReport(12, "(-1.000, -1.000, -1.000) - (1.000, 1.000, 1.000)", 24,
+                  "Surface Area: 24\nVolume: 8\n"
+                  "Center: (0, 0, 0)\nBounding Radius: 1.73205\nCamera Dist: 3.4641\n");
 
 const std::string largeCubeReport =
-    cubeReport("(-2.000, -2.000, -2.000) - (2.000, 2.000, 2.000)",
-               "Triangle Count: 12\n   Index Count: 36\n", "Surface Area: 96\nVolume: 64\n",
-               "Center: (0, 0, 0)\nBounding Radius: 3.4641\nCamera Dist: 6.9282\n");
+    startUpReport(12, "(-2.000, -2.000, -2.000) - (2.000, 2.000, 2.000)", 24,
+                  "Surface Area: 96\nVolume: 64\n"
+                  "Center: (0, 0, 0)\nBounding Radius: 3.4641\nCamera Dist: 6.9282\n");
 
 const std::string nothingReadReport =
-    "===== StlModel =====\nTriangle Count: 0\n   Index Count: 0\n"
-    "  Bounding Box: (0.000, 0.000, 0.000) - (0.000, 0.000, 0.000)\n"
-    "  Vertex Count: 0\n  Normal Count: 0\n\n\nLoading Elapsed Time: T sec.\n\n"
-    "Surface Area: 0\nVolume: 0\nCenter: (0, 0, 0)\nBounding Radius: 0\nCamera Dist: 0\n";
+    startUpReport(0, "(0.000, 0.000, 0.000) - (0.000, 0.000, 0.000)", 0,
+                  "Surface Area: 0\nVolume: 0\n"
+                  "Center: (0, 0, 0)\nBounding Radius: 0\nCamera Dist: 0\n");
 
 const std::string floatMax = "340282346638528859811704183484516925440.000";
 const std::string noTrianglesReport =
-    "===== StlModel =====\nTriangle Count: 0\n   Index Count: 0\n"
-    "  Bounding Box: (" +
-    floatMax + ", " + floatMax + ", " + floatMax + ") - (-" + floatMax + ", -" + floatMax + ", -" +
-    floatMax +
-    ")\n"
-    "  Vertex Count: 0\n  Normal Count: 0\n\n\nLoading Elapsed Time: T sec.\n\n"
-    "Surface Area: 0\nVolume: 0\nCenter: (0, 0, 0)\nBounding Radius: inf\nCamera Dist: inf\n";
+    startUpReport(0,
+                  "(" + floatMax + ", " + floatMax + ", " + floatMax + ") - (-" + floatMax + ", -" +
+                      floatMax + ", -" + floatMax + ")",
+                  0,
+                  "Surface Area: 0\nVolume: 0\n"
+                  "Center: (0, 0, 0)\nBounding Radius: inf\nCamera Dist: inf\n");
 
 // What start-up prints after the camera lines: Mesa offers buffer objects
 // everywhere; the v-sync lines come only where the display offers swap control
