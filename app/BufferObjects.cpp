@@ -65,6 +65,11 @@ void uploadModelBuffers() {
     appState.indexBufferId = generateBuffer();
     glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, appState.indexBufferId);
     glBufferDataPtr(GL_ELEMENT_ARRAY_BUFFER, model.indexBytes(), model.indexData(), GL_STATIC_DRAW);
+
+    // A key can arrive before the first frame and switch it to client arrays,
+    // whose pointers would be read as offsets into a bound buffer.
+    glBindBufferPtr(GL_ARRAY_BUFFER, 0);
+    glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void drawMeshFromBuffers() {

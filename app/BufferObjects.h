@@ -21,8 +21,7 @@ void setUpBufferObjects();
 
 // Creates and fills the interleaved, the separate (positions, then normals
 // from offset vertexBytes()) and the index buffer from appState.model. Leaves
-// the separate and the index buffer bound; the first buffer-object frame
-// unbinds them.
+// no buffer bound, so either path may draw the first frame.
 void uploadModelBuffers();
 
 // The mesh from the buffers, interleaved or separate as appState says, in one

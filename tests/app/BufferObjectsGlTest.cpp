@@ -9,6 +9,7 @@
 #include "BufferObjects.h"
 #include "GlExtensionRegistry.h"
 #include "GlTestWindow.h"
+#include "KeyBindings.h"
 #include "SceneRenderer.h"
 #include "WindowSystemGl.h"
 
@@ -117,6 +118,26 @@ TEST(BufferObjects, FourPathsDrawTheSamePicture) {
     for (size_t i = 1; i < images.size(); ++i) {
         EXPECT_EQ(images[i].countDifferences(first, 1, rowsBelowOverlay), 0) << "path " << i;
     }
+}
+
+// A key can reach the viewer before its first frame, so Space may send that
+// frame down the client-array path straight after the upload; a buffer left
+// bound would turn its pointers into offsets.
+TEST(BufferObjects, ClientArraysDrawRightAfterTheUpload) {
+    startWithBuffers();
+    EXPECT_EQ(integerState(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(integerState(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    const int rowsBelowOverlay = appState.windowHeight - 60;
+    handleKey(appState, ' ');
+    ASSERT_FALSE(appState.vboEnabled);
+    renderFrame();
+    const Image clientArrays = Image::readBackBuffer();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    handleKey(appState, ' ');
+    renderFrame();
+    const Image buffers = Image::readBackBuffer();
+    EXPECT_GT(countPixels(buffers, 0, 0, buffers.width, rowsBelowOverlay, isLitGrey), 5000);
+    EXPECT_EQ(clientArrays.countDifferences(buffers, 1, rowsBelowOverlay), 0);
 }
 
 TEST(CreateVbo, KeepsABufferThatHoldsEveryByte) {
