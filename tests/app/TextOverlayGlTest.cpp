@@ -60,7 +60,7 @@ TEST(StatusText, SitsAtTheTopLeftAndFollowsTheToggles) {
     textExtent(off, secondLine(h), isWhite, minX, offMaxX);  // "Interleaved: off"
     EXPECT_GT(offMaxX, 1 + 15 * charWidth);
     EXPECT_LT(offMaxX, 1 + 16 * charWidth);
-    EXPECT_EQ(countPixels(on, 0, firstLine(h).from, on.width, h, isWhite) > 0, true);
+    EXPECT_GT(countPixels(on, 0, firstLine(h).from, on.width, h, isWhite), 0);
     EXPECT_EQ(countPixels(on, 0, firstLine(h).from, 1 + 8 * charWidth, h, isWhite),
               countPixels(off, 0, firstLine(h).from, 1 + 8 * charWidth, h, isWhite));
 }
