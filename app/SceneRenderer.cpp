@@ -95,29 +95,25 @@ void setOrthoProjection() {
 }
 
 void drawAxes(float lengthX, float lengthY, float lengthZ) {
+    const float ends[3][3] = {{lengthX, 0.0f, 0.0f}, {0.0f, lengthY, 0.0f}, {0.0f, 0.0f, lengthZ}};
+    const float colors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     glDepthFunc(GL_ALWAYS);
     glDisable(GL_LIGHTING);
     glLineWidth(3.0f);
     glBegin(GL_LINES);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(lengthX, 0.0f, 0.0f);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, lengthY, 0.0f);
-    glColor3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, lengthZ);
+    for (int axis = 0; axis < 3; ++axis) {
+        glColor3f(colors[axis][0], colors[axis][1], colors[axis][2]);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(ends[axis][0], ends[axis][1], ends[axis][2]);
+    }
     glEnd();
     glLineWidth(1.0f);
     glPointSize(5.0f);
     glBegin(GL_POINTS);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glVertex3f(lengthX, 0.0f, 0.0f);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glVertex3f(0.0f, lengthY, 0.0f);
-    glColor3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(0.0f, 0.0f, lengthZ);
+    for (int axis = 0; axis < 3; ++axis) {
+        glColor3f(colors[axis][0], colors[axis][1], colors[axis][2]);
+        glVertex3f(ends[axis][0], ends[axis][1], ends[axis][2]);
+    }
     glEnd();
     glPointSize(1.0f);
     glEnable(GL_LIGHTING);
