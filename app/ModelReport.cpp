@@ -19,7 +19,6 @@ ModelFrame computeModelFrame(const BoundingBox& box) {
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
     const Float3* positions = reinterpret_cast<const Float3*>(model.vertexData());
     const int32_t indexCount = int32_t(model.indexCount());
-    // The area is computed before the volume.
     const double area = computeSurfaceArea(positions, model.indexData(), indexCount);
     const double volume = computeVolume(positions, model.indexData(), indexCount);
     out << "\nLoading Elapsed Time: " << loadSeconds << " sec.\n" << std::endl;
