@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ParallelForTest, runsEveryTaskExactlyOnce) {
+TEST(ParallelFor, RunsEveryTaskExactlyOnce) {
     for (size_t taskCount : {0u, 1u, 3u, 1000u}) {
         std::vector<std::atomic<int>> runs(taskCount);
         parallelFor(taskCount, [&](size_t task) { ++runs[task]; });
@@ -18,7 +18,7 @@ TEST(ParallelForTest, runsEveryTaskExactlyOnce) {
     }
 }
 
-TEST(ParallelForTest, aSingleTaskRunsOnTheCallingThread) {
+TEST(ParallelFor, ASingleTaskRunsOnTheCallingThread) {
     std::thread::id ranOn;
     parallelFor(1, [&](size_t) { ranOn = std::this_thread::get_id(); });
     EXPECT_EQ(ranOn, std::this_thread::get_id());
