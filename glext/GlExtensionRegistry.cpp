@@ -7,6 +7,10 @@
 
 namespace {
 
+char lowercase(char c) {
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
+
 // Only the space separates names: drivers use nothing else, and a tab or line
 // break inside a name must not make up a name the driver never wrote.
 void appendNames(const char* text, std::vector<std::string>& names) {
@@ -46,7 +50,11 @@ GlExtensionRegistry::GlExtensionRegistry() {
 bool GlExtensionRegistry::hasExtension(const std::string& name) const {
     const std::string wanted = lowercaseCopy(name);
     for (const std::string& listed : extensionNames) {
-        if (lowercaseCopy(listed) == wanted) return true;
+        if (listed.size() == wanted.size() &&
+            std::equal(listed.begin(), listed.end(), wanted.begin(),
+                       [](char a, char b) { return lowercase(a) == b; })) {
+            return true;
+        }
     }
     return false;
 }
@@ -58,7 +66,7 @@ const std::vector<std::string>& GlExtensionRegistry::listExtensions() {
 
 std::string GlExtensionRegistry::lowercaseCopy(const std::string& text) {
     std::string lower(text);
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = lowercase(c);
     return lower;
 }
 
