@@ -27,17 +27,29 @@ struct WeldKey {
 
     // Well mixed in every bit, so that both the top bits (the bucket) and
     // the low bits (the slot) spread. seed varies per weld, which keeps a
-    // crafted file from piling its corners into one bucket.
+    // crafted file from piling its corners into one bucket. The words are
+    // taken in pairs, each pair folded with a multiplier of its own, so the
+    // multiplications do not wait on one another.
     uint64_t hash(uint64_t seed) const {
+        static_assert(Words <= 2 * kPairMultiplierCount, "a multiplier for every pair");
         uint64_t h = seed;
-        for (size_t i = 0; i < Words; ++i) {
-            h = (h ^ words[i]) * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
+        for (size_t i = 0; i < Words; i += 2) {
+            const uint64_t high = i + 1 < Words ? uint64_t(words[i + 1]) << 32 : 0;
+            h ^= fold(seed ^ high ^ words[i], kPairMultipliers[i / 2]);
         }
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        return h ^ (h >> 33);
+        return fold(h ^ 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull);
+    }
+
+private:
+    static constexpr size_t kPairMultiplierCount = 4;
+    static constexpr uint64_t kPairMultipliers[kPairMultiplierCount] = {
+        0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full,
+        0x9E3779B97F4A7C15ull};
+
+    // Both halves of the full product, so every input bit reaches every
+    // output bit.
+    static uint64_t fold(uint64_t a, uint64_t b) {
+        const unsigned __int128 product = (unsigned __int128)a * b;
+        return uint64_t(product) ^ uint64_t(product >> 64);
     }
 };
