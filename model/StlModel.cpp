@@ -117,6 +117,8 @@ void StlModel::buildInterleavedArray() {
     interleavedArrayStride = 24;
     // Normals as long as vertices is a precondition; never read past them.
     const size_t vertexCount = std::min(vertices.size(), normals.size()) / 3;
+    // Emptied first, so that growing never copies what the array held.
+    interleavedArray.clear();
     interleavedArray.resize(6 * vertexCount);
     float* out = interleavedArray.data();
     for (size_t k = 0; k < vertexCount; ++k, out += 6) {

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <vector>
 
 #include "AsciiStlParser.h"
 #include "CornerWelder.h"
 #include "FacetCorners.h"
-#include "FileBytes.h"
 #include "NumberToken.h"
 #include "RecordCorners.h"
 #include "StlModel.h"
@@ -66,6 +67,19 @@ uint64_t readRecordCount(std::FILE* file) {
     return count <= uint32_t(INT32_MAX) ? count : 0;
 }
 
+// Reads at most recordCount records as bytes into storage, which is resized
+// to hold them. Returns the number of whole records read: none when the
+// memory cannot be had.
+uint32_t readRecords(std::FILE* file, uint64_t recordCount, std::vector<float>& storage) {
+    const size_t byteCount = size_t(recordCount * kRecordBytes);
+    try {
+        storage.resize((byteCount + sizeof(float) - 1) / sizeof(float));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return uint32_t(std::fread(storage.data(), 1, byteCount, file) / kRecordBytes);
+}
+
 // Whole records between the count and the end of the file.
 uint64_t recordsPresent(uint64_t size) {
     return size > kHeaderBytes + kCountBytes ? (size - kHeaderBytes - kCountBytes) / kRecordBytes
@@ -122,7 +136,9 @@ bool StlModel::readAscii(const char* path) {
 }
 
 // All records are read with one read and welded where they lie, with no soup
-// in between.
+// in between. They are read into the interleaved array's memory, which is
+// free once they are welded: the array is then built in pages that the read
+// has mapped already, rather than in fresh ones.
 bool StlModel::readBinary(const char* path) {
     std::FILE* file = openForReading(path, "rb");
     if (file == nullptr) {
@@ -133,16 +149,14 @@ bool StlModel::readBinary(const char* path) {
     // Never trust the count: read and allocate only what the file holds.
     const uint64_t recordCount =
         std::min({readRecordCount(file), recordsPresent(fileSize(path)), kMostRecords});
-    FileBytes records;
-    records.read(file, size_t(recordCount * kRecordBytes));
+    const uint32_t recordsRead = readRecords(file, recordCount, interleavedArray);
     std::fclose(file);
-    const uint32_t recordsRead = uint32_t(records.size() / kRecordBytes);
+    const auto* records = reinterpret_cast<const unsigned char*>(interleavedArray.data());
     faceNormals.resize(recordsRead);
     for (uint32_t k = 0; k < recordsRead; ++k) {
-        faceNormals[k] = RecordCorners::float3At(records.data() + size_t(k) * kRecordBytes);
+        faceNormals[k] = RecordCorners::float3At(records + size_t(k) * kRecordBytes);
     }
-    weldFacetCorners(RecordCorners(records.data()), 3 * recordsRead);
-    records.release();
+    weldFacetCorners(RecordCorners(records), 3 * recordsRead);
     buildInterleavedArray();
     computeBoundingBox();
     return true;
