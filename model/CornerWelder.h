@@ -210,12 +210,16 @@ void CornerWelder<Corners>::weldBucket(const Corners& corners, const Plan& plan,
     }
 }
 
+// Room for one key per corner: a bucket holds no more distinct keys than
+// corners, so the table grows at most once, and never when corners share
+// keys as the corners of a real mesh do. Twice that room would cost a table
+// twice the size, in memory the weld first has to map.
 template <class Corners>
 void CornerWelder<Corners>::KeyTable::reset(uint64_t hashSeed, size_t cornerCount) {
     constexpr size_t kLargestFirstSize = 1 << 14;
     seed = hashSeed;
     size_t size = 16;
-    while (size < 2 * cornerCount && size < kLargestFirstSize) size *= 2;
+    while (size < cornerCount && size < kLargestFirstSize) size *= 2;
     slots.assign(size, Slot{});
     used = 0;
 }
