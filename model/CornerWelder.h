@@ -42,6 +42,12 @@ public:
 private:
     using Key = typename Corners::Key;
 
+    // The corners one task takes in a pass over all of them. Small enough
+    // that a mesh of a few tens of thousands of triangles is spread over
+    // several threads too: short as its passes are, that was measured to
+    // beat fewer threads, while big meshes are capped by the chunk counts.
+    static constexpr uint32_t kCornersPerChunk = 1 << 15;
+
     // Open addressing over the keys of one bucket. A slot holds the key
     // itself, so a lookup never goes back to the data of an earlier corner,
     // which lies anywhere in memory. The table grows with the number of
@@ -101,7 +107,6 @@ template <class Corners>
 typename CornerWelder<Corners>::Plan CornerWelder<Corners>::planFor(uint32_t cornerCount) {
     constexpr uint32_t kCornersPerBucket = 4096;
     constexpr uint32_t kMostBucketBits = 14;
-    constexpr uint32_t kCornersPerChunk = 1 << 16;
     constexpr uint32_t kMostChunks = 32;
     uint32_t bucketBits = 0;
     while (bucketBits < kMostBucketBits &&
@@ -254,7 +259,7 @@ void CornerWelder<Corners>::KeyTable::grow() {
 
 template <class Corners>
 size_t CornerWelder<Corners>::emitChunkCount(uint32_t cornerCount) {
-    return std::clamp<size_t>(cornerCount / (1 << 16), 1, 64);
+    return std::clamp<size_t>(cornerCount / kCornersPerChunk, 1, 64);
 }
 
 // Three passes over chunks of corners: count the representatives of each
