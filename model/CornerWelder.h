@@ -48,6 +48,9 @@ private:
     // beat fewer threads, while big meshes are capped by the chunk counts.
     static constexpr uint32_t kCornersPerChunk = 1 << 15;
 
+    // Marks a corner without a key between the counting and the filing.
+    static constexpr uint32_t kWithoutKey = UINT32_MAX;
+
     // Open addressing over the keys of one bucket. A slot holds the key
     // itself, so a lookup never goes back to the data of an earlier corner,
     // which lies anywhere in memory. The table grows with the number of
@@ -94,8 +97,8 @@ private:
                                                         uint32_t* representative);
     static std::vector<uint32_t> bucketStarts(const std::vector<uint32_t>& counts, const Plan& plan,
                                               std::vector<uint32_t>& chunkCursors);
-    static void fileEntries(const Corners& corners, const Plan& plan,
-                            std::vector<uint32_t>& chunkCursors, std::vector<uint32_t>& filed);
+    static void fileEntries(const Plan& plan, std::vector<uint32_t>& chunkCursors,
+                            std::vector<uint32_t>& filed, uint32_t* representative);
     static void weldBucket(const Corners& corners, const Plan& plan, const uint32_t* first,
                            const uint32_t* last, KeyTable& table, uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
@@ -127,7 +130,7 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
     std::vector<uint32_t> chunkCursors;
     const std::vector<uint32_t> starts = bucketStarts(counts, plan, chunkCursors);
     std::vector<uint32_t> filed(starts.back());
-    fileEntries(corners, plan, chunkCursors, filed);
+    fileEntries(plan, chunkCursors, filed, representative);
 
     // Each task takes a run of buckets; as with chunks, a small mesh gets few
     // tasks, since starting a thread costs more than welding a few corners.
@@ -143,7 +146,9 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
     });
 }
 
-// Corners without a key become their own representatives here already.
+// Notes each corner's bucket in representative, where the filing picks it up
+// rather than reading the corner and hashing its key again; a corner without
+// a key gets kWithoutKey, which no bucket number reaches.
 template <class Corners>
 std::vector<uint32_t> CornerWelder<Corners>::countPerChunkAndBucket(const Corners& corners,
                                                                     const Plan& plan,
@@ -154,9 +159,11 @@ std::vector<uint32_t> CornerWelder<Corners>::countPerChunkAndBucket(const Corner
         Key key;
         for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
             if (corners.key(q, key)) {
-                ++chunkCounts[plan.bucketOf(key.hash(plan.seed))];
+                const uint32_t bucket = plan.bucketOf(key.hash(plan.seed));
+                ++chunkCounts[bucket];
+                representative[q] = bucket;
             } else {
-                representative[q] = q;
+                representative[q] = kWithoutKey;
             }
         }
     });
@@ -184,16 +191,19 @@ std::vector<uint32_t> CornerWelder<Corners>::bucketStarts(const std::vector<uint
     return starts;
 }
 
+// Corners without a key become their own representatives here.
 template <class Corners>
-void CornerWelder<Corners>::fileEntries(const Corners& corners, const Plan& plan,
-                                        std::vector<uint32_t>& chunkCursors,
-                                        std::vector<uint32_t>& filed) {
+void CornerWelder<Corners>::fileEntries(const Plan& plan, std::vector<uint32_t>& chunkCursors,
+                                        std::vector<uint32_t>& filed, uint32_t* representative) {
     parallelFor(plan.chunkCount, [&](size_t chunk) {
         uint32_t* cursors = chunkCursors.data() + chunk * plan.bucketCount();
-        Key key;
         for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
-            if (!corners.key(q, key)) continue;
-            filed[cursors[plan.bucketOf(key.hash(plan.seed))]++] = q;
+            const uint32_t bucket = representative[q];
+            if (bucket == kWithoutKey) {
+                representative[q] = q;
+            } else {
+                filed[cursors[bucket]++] = q;
+            }
         }
     });
 }
