@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../support/StlFixtures.h"
-#include "ModelInspection.h"
+#include "ModelArrays.h"
 #include "StlModel.h"
 
 using fixtures::Facet;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../support/StlFixtures.h"
-#include "ModelInspection.h"
+#include "ModelArrays.h"
 #include "StlModel.h"
 
 namespace {
