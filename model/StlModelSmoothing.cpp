@@ -2,30 +2,13 @@
 #include <cassert>
 #include <cmath>
 
+#include "Float3Math.h"
 #include "StlModel.h"
 
 namespace {
 
 // pi / 180 as the single-precision constant the crease test is defined with.
 const float radiansPerDegree = 0.017453292f;
-
-float dot(const Float3& a, const Float3& b) {
-    return (a.x * b.x + a.y * b.y) + a.z * b.z;
-}
-
-Float3 add(const Float3& a, const Float3& b) {
-    return Float3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-// One reciprocal square root, in single precision. A sum whose squared
-// length is zero (all-zero facet normals, normals that cancel) has no
-// direction: it stays as it is instead of becoming 0 * inf = NaN.
-Float3 scaledToUnitLength(const Float3& v) {
-    const float lengthSquared = (v.x * v.x + v.y * v.y) + v.z * v.z;
-    if (lengthSquared == 0.0f) return v;
-    const float scale = 1.0f / std::sqrt(lengthSquared);
-    return Float3{v.x * scale, v.y * scale, v.z * scale};
-}
 
 // Corner q belongs to triangle q / 3, whose facet normal is facetNormals[q / 3].
 // After setMesh the mesh may have more triangles than facetNormals holds: a

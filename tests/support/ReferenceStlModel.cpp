@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "StandardAtof.h"
+#include "Float3Math.h"
 #include "StlModel.h"
 #include "TokenScanner.h"
 
@@ -65,21 +66,6 @@ uint64_t recordsPresent(std::ifstream& file) {
 float parseFloat(const std::string& token) {
     if (token == "0" || token == "-0") return 0.0f;
     return float(standardAtof(token.c_str()));
-}
-
-float dot(const Float3& a, const Float3& b) {
-    return (a.x * b.x + a.y * b.y) + a.z * b.z;
-}
-
-Float3 add(const Float3& a, const Float3& b) {
-    return Float3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-Float3 scaledToUnitLength(const Float3& v) {
-    const float lengthSquared = (v.x * v.x + v.y * v.y) + v.z * v.z;
-    if (lengthSquared == 0.0f) return v;
-    const float scale = 1.0f / std::sqrt(lengthSquared);
-    return Float3{v.x * scale, v.y * scale, v.z * scale};
 }
 
 }  // namespace
