@@ -17,10 +17,9 @@ ModelFrame computeModelFrame(const BoundingBox& box) {
 }
 
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
-    const Float3* positions = reinterpret_cast<const Float3*>(model.vertexData());
-    const int32_t indexCount = int32_t(model.indexCount());
-    const double area = computeSurfaceArea(positions, model.indexData(), indexCount);
-    const double volume = computeVolume(positions, model.indexData(), indexCount);
+    const double area =
+        computeSurfaceArea(model.vertexData(), model.indexData(), model.indexCount());
+    const double volume = computeVolume(model.vertexData(), model.indexData(), model.indexCount());
     out << "\nLoading Elapsed Time: " << loadSeconds << " sec.\n" << std::endl;
     out << "Surface Area: " << area << std::endl;
     out << "Volume: " << volume << std::endl;
