@@ -39,8 +39,6 @@ bool FileWatch::lookDue(double nowSeconds) {
     return true;
 }
 
-bool FileWatch::changed(const FileStamp& current) {
-    const bool differs = current != seen;
-    seen = current;
-    return differs;
+bool FileWatch::changed(const FileStamp& current) const {
+    return current != seen;
 }

@@ -39,10 +39,8 @@ public:
     // counts as taken.
     bool lookDue(double nowSeconds);
 
-    // Whether `current` differs from the stamp remembered; remembers it in
-    // either case, so one change is told once, and a failed read of it is
-    // tried again only after the next change.
-    bool changed(const FileStamp& current);
+    // Whether `current` differs from the stamp remembered.
+    bool changed(const FileStamp& current) const;
 
 private:
     FileStamp seen;

@@ -40,6 +40,7 @@ void watchModelFile(const char* path) {
 bool reloadModel() {
     // Stamped before the read: a file still being written while it is read
     // differs from this stamp afterwards, and the next look reads it again.
+    // A read that fails is tried again only after the next change.
     watchedFile.remember(fileStampOf(watchedPath));
     StlModel& model = appState.model;
     Stopwatch loadTimer;
