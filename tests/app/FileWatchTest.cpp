@@ -17,10 +17,15 @@ TEST(FileWatch, LooksAtMostTwiceASecond) {
         bool due;
     } looks[] = {
         {0.1, false},  // the clock starts with a look just taken
-        {0.5, true},  {0.9, false}, {0.99, false}, {1.0, true},
-        {7.25, true},                             // after a stall, at once
-        {7.5, false}, {7.75, true}, {3.0, true},  // the clock went backwards: at once, not never
-                                                  // again
+        {0.5, true},
+        {0.9, false},
+        {0.99, false},
+        {1.0, true},
+        {7.25, true},  // after a stall, at once
+        {7.5, false},
+        {7.75, true},
+        {3.0, true},  // the clock went backwards: at once, not never
+                      // again
         {3.2, false},
     };
     for (const auto& look : looks) {

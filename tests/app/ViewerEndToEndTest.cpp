@@ -272,9 +272,12 @@ bool waitForReports(ViewerSession& viewer, size_t reports) {
     });
 }
 
+// Waits until standard error holds `errors` ("\n" line ends).
 bool waitForErrors(ViewerSession& viewer, const std::string& errors) {
-    return viewer.waitFor(
-        [&errors](const ViewerRun& run) { return run.errors.find(errors) != std::string::npos; });
+    return viewer.waitFor([&errors](const ViewerRun& run) {
+        bool uniformLineEnds = false;
+        return withNewlines(run.errors, uniformLineEnds).find(errors) != std::string::npos;
+    });
 }
 
 // The file changes under the running viewer as an exporter rewrites it: a

@@ -12,7 +12,7 @@
 
 struct ViewerRun {
     std::string output;     // standard output, byte for byte
-    std::string errors;     // standard error, byte for byte
+    std::string errors;     // standard error, byte for byte (but see the Windows driver)
     bool quitSent = false;  // whether the quit reached the window
     int exitStatus = -1;    // -1 when the viewer did not exit by itself
 };

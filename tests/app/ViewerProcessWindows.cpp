@@ -3,6 +3,8 @@
 #include <GL/wglext.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "ViewerProcess.h"
 
 const char* const viewerLineEnd = "\r\n";
@@ -120,6 +122,17 @@ HWND findVisibleWindow(const std::string& title) {
     return nullptr;
 }
 
+// freeglut asks Windows for the screen's device context by the name
+// "DISPLAY", which Wine does not know, and says so in two lines on every
+// start. They are the toolkit's, not the viewer's, and say nothing about the
+// run, so they are taken out of what the viewer printed.
+void eraseToolkitScreenWarning(std::string& errors) {
+    static const std::regex warning(
+        "freeglut \\([^)\r\n]*\\): fgPlatformInitialize: CreateDC failed, Screen size info may "
+        "be incorrect\r\nThis is quite likely caused by a bad '-display' parameter\r\n");
+    errors = std::regex_replace(errors, warning, "");
+}
+
 WORD virtualKeyOf(char key) {
     return key == 27 ? WORD(VK_ESCAPE) : WORD(LOBYTE(VkKeyScanA(key)));
 }
@@ -173,6 +186,7 @@ bool ViewerSession::waitFor(const std::function<bool(const ViewerRun&)>& done,
         if (process->output == nullptr && process->errors == nullptr) return false;
         const bool readOutput = readAvailable(process->output, current.output);
         const bool readErrors = readAvailable(process->errors, current.errors);
+        if (readErrors) eraseToolkitScreenWarning(current.errors);
         if (!readOutput && !readErrors) Sleep(pollMillis);
     }
     return true;
