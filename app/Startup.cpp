@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "DisplayCheck.h"
 #include "KeyBindings.h"
+#include "LoadingFrame.h"
 #include "ModelReload.h"
 #include "ModelReport.h"
 #include "MouseControl.h"
@@ -114,8 +115,10 @@ int runViewer(int argc, char** argv) {
     // After the model exists and before anything drawn registers its own
     // exit-time state, so the buffers go before the model at exit.
     std::atexit(onExit);
+    showLoadingFrame(chooseModelPath(argc, argv));
     loadModel(argc, argv);
     printModelFrame(std::cout, placeCamera());
+    setPerspectiveProjection();
     setUpBufferObjects();
     disableVsync();
     enterMainLoop();
