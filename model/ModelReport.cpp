@@ -16,14 +16,19 @@ ModelFrame computeModelFrame(const BoundingBox& box) {
     return frame;
 }
 
-void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
+ModelMeasures measureModel(const StlModel& model) {
     const Float3* positions = reinterpret_cast<const Float3*>(model.vertexData());
     const int32_t indexCount = int32_t(model.indexCount());
     const double area = computeSurfaceArea(positions, model.indexData(), indexCount);
     const double volume = computeVolume(positions, model.indexData(), indexCount);
+    return ModelMeasures{area, volume};
+}
+
+void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
+    const ModelMeasures measures = measureModel(model);
     out << "\nLoading Elapsed Time: " << loadSeconds << " sec.\n" << std::endl;
-    out << "Surface Area: " << area << std::endl;
-    out << "Volume: " << volume << std::endl;
+    out << "Surface Area: " << measures.surfaceArea << std::endl;
+    out << "Volume: " << measures.volume << std::endl;
 }
 
 void printModelFrame(std::ostream& out, const ModelFrame& frame) {

@@ -17,6 +17,15 @@ struct ModelFrame {
 // (minima FLT_MAX, maxima -FLT_MAX) gives centre 0 and an infinite radius.
 ModelFrame computeModelFrame(const BoundingBox& box);
 
+// The mesh's surface area and signed volume (positive when wound
+// counter-clockwise seen from outside), over its whole triangles.
+struct ModelMeasures {
+    double surfaceArea;
+    double volume;
+};
+
+ModelMeasures measureModel(const StlModel& model);
+
 // The load-time, surface-area and volume lines, each line flushed. The first
 // line is preceded and followed by an empty line.
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model);
