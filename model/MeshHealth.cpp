@@ -1,6 +1,7 @@
 #include "MeshHealth.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -149,10 +150,12 @@ void checkTriangles(const Mesh& mesh, MeshHealth& health) {
             const Float3 p = vertexAt(mesh.vertices, corners[0]);
             const Float3 q = vertexAt(mesh.vertices, corners[1]);
             const Float3 r = vertexAt(mesh.vertices, corners[2]);
-            if (parallelogramArea(p, q, r) == 0.0) {
+            const double area = parallelogramArea(p, q, r);
+            if (area == 0.0) {
                 ++tally.degenerateTriangles;
-            } else if (t < mesh.facetNormalCount &&
+            } else if (std::isfinite(area) && t < mesh.facetNormalCount &&
                        !agreesWithWinding(mesh.facetNormals[t], p, q, r)) {
+                // A corner at NaN or infinity leaves the winding without a side.
                 ++tally.disagreeingNormals;
             }
         }

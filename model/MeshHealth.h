@@ -27,6 +27,7 @@ struct MeshHealth {
     uint32_t degenerateTriangles = 0;  // zero area, as the surface area measures it
     uint32_t duplicateTriangles = 0;   // the corner positions of an earlier triangle, in any order
     uint32_t disagreeingNormals = 0;   // facet normal not on the side its winding gives
+                                       // (triangles of zero or non-finite area have none)
 
     // Every edge shared; a mesh without edges encloses nothing, so it is not
     // closed.
