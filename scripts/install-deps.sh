@@ -20,7 +20,7 @@ if [ "${1:-}" = windows ]; then
     # GoogleTest sources that are built again for Windows.
     packages=(
         cmake dpkg-dev googletest
-        libcli11-dev
+        libcli11-dev nlohmann-json3-dev
         mingw-w64 g++-mingw-w64-x86-64
         wine wine64
         libgl1-mesa-dri xvfb xauth xdotool
