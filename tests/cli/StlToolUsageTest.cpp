@@ -86,7 +86,10 @@ TEST(StlToolUsage, VersionIsTheProjectVersion) {
 // The library's own text, with the path in front rather than at its end.
 TEST(StlToolUsage, FileErrorsNameThePathOnce) {
     const std::string directory = makeTestDirectory();
-    for (const std::string& path : {directory + "missing.stl", directory}) {
+    // The folder without its trailing separator, which Windows' command-line
+    // quoting would take for an escape.
+    const std::string folder = directory.substr(0, directory.size() - 1);
+    for (const std::string& path : {directory + "missing.stl", folder}) {
         SCOPED_TRACE(path);
         const ToolRun run = runTool({"info", path});
         EXPECT_EQ(run.exitStatus, 1);
