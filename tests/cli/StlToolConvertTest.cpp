@@ -72,6 +72,18 @@ TEST(StlToolConvert, InPlaceKeepsTheMesh) {
     EXPECT_EQ(readAll(path), expected);
 }
 
+// OUT's folder is a plain file, so nothing can be opened there, for root
+// too: the writer's message, naming OUT and not the temporary file.
+TEST(StlToolConvert, OutThatCannotBeOpenedReportsTheWritersMessage) {
+    const std::string directory = makeTestDirectory();
+    const std::string in = writeIn(directory, "in.stl", binaryOf(oddCube()));
+    const std::string out = writeIn(directory, "plain.txt", "not a folder") + "/out.stl";
+    const ToolRun run = runTool({"convert", in, out});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "stltool: " + out + ": Failed to open a ASCII file to save\n");
+    EXPECT_EQ(filesIn(directory), (std::vector<std::string>{"in.stl", "plain.txt"}));
+}
+
 #ifndef _WIN32
 
 // A device cannot be replaced, so it is written in place: the library's
