@@ -24,6 +24,15 @@ ModelFrame computeModelFrame(const BoundingBox& box);
 // previous one gives no multiple (zero, as before any model, or not finite).
 float keptViewDistance(float distance, float previousRadius, float radius);
 
+// The mesh's surface area and signed volume (positive when wound
+// counter-clockwise seen from outside), over its whole triangles.
+struct ModelMeasures {
+    double surfaceArea;
+    double volume;
+};
+
+ModelMeasures measureModel(const StlModel& model);
+
 // The load-time, surface-area and volume lines, each line flushed. The first
 // line is preceded and followed by an empty line.
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model);

@@ -22,13 +22,18 @@ float keptViewDistance(float distance, float previousRadius, float radius) {
     return distance / previousRadius * radius;
 }
 
-void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
+ModelMeasures measureModel(const StlModel& model) {
     const double area =
         computeSurfaceArea(model.vertexData(), model.indexData(), model.indexCount());
     const double volume = computeVolume(model.vertexData(), model.indexData(), model.indexCount());
+    return ModelMeasures{area, volume};
+}
+
+void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
+    const ModelMeasures measures = measureModel(model);
     out << "\nLoading Elapsed Time: " << loadSeconds << " sec.\n" << std::endl;
-    out << "Surface Area: " << area << std::endl;
-    out << "Volume: " << volume << std::endl;
+    out << "Surface Area: " << measures.surfaceArea << std::endl;
+    out << "Volume: " << measures.volume << std::endl;
 }
 
 void printModelFrame(std::ostream& out, const ModelFrame& frame) {
