@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CubeFixture.h"
+#include "StlEncoder.h"
 #include "ViewerProcess.h"
 
 namespace {
@@ -114,9 +115,9 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
     // The working directory holds a default model that differs from the
     // fixture named on the command line, so each case shows which one it read.
     const std::string workDir = makeWorkDirectory("stlview_e2e");
-    writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
-    writeBytes(workDir + "/debugger_50k.stl", fixtures::binaryStl(fixtures::cubeFacets(2.0f)));
-    writeBytes(workDir + "/no_triangles.stl", fixtures::binaryStl({}));
+    writeBytes(workDir + "/cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
+    writeBytes(workDir + "/debugger_50k.stl", StlEncoder::binary(fixtures::cubeFacets(2.0f)));
+    writeBytes(workDir + "/no_triangles.stl", StlEncoder::binary({}));
 
     const RunCase cases[] = {
         {"one relative path is read as given", {"cube.stl"}, smallCubeReport},
@@ -138,7 +139,7 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
 // run; releasing the buffers then must do no harm.
 TEST(ViewerEndToEnd, ClosingTheWindowEndsTheViewerCleanly) {
     const std::string workDir = makeWorkDirectory("stlview_e2e_close");
-    writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    writeBytes(workDir + "/cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
 
     expectCleanRun(runViewer(workDir, {"cube.stl"}, ViewerQuit::closeRequest), smallCubeReport);
 }

@@ -16,14 +16,13 @@
 
 namespace {
 
-using fixtures::Facet;
 using namespace std::string_literals;
 
 const Facet kFacet{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}};
 const Facet kOtherFacet{{0, 1, 0}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
 
 std::string withCount(uint32_t count, int records) {
-    return fixtures::binaryStl(std::vector<Facet>(size_t(records), kFacet), count);
+    return StlEncoder::binary(std::vector<Facet>(size_t(records), kFacet), count);
 }
 
 std::string cut(std::string bytes, size_t size) {
@@ -47,7 +46,7 @@ std::vector<HostileCase> hostileCases() {
         {"fewer than 84 bytes", cut(withCount(1, 1), 83), 0, 0},
         {"empty file", "", 0, 0},
         {"solid at the start of a binary header",
-         fixtures::binaryStl({kFacet, kOtherFacet}, 2, 0, "solid exported as binary"), 0, 0},
+         StlEncoder::binary({kFacet, kOtherFacet}, 2, 0, "solid exported as binary"), 0, 0},
         {"10 MB line without a line feed", "solid " + std::string(10 << 20, 'x'), 0, 0},
         {"fields separated by tabs",
          "solid\nfacet\tnormal\t1\t2\t3\nvertex\t1\t2\t3\nvertex 1 2 3\nendfacet\n", 1, 1},
@@ -95,7 +94,7 @@ TEST(HostileInputTest, aFileOfIdenticalRecordsWeldsIntoOneVertex) {
 }
 
 TEST(HostileInputTest, CrLfLineEndsReadLikeLineFeeds) {
-    const std::vector<SoupTriangle> torus = MeshGenerator::torus(4, 3);
+    const std::vector<Facet> torus = MeshGenerator::torus(4, 3);
     StlModel crlf, lf;
     ASSERT_TRUE(
         crlf.read(fixtures::writeFile("crlf.stl", StlEncoder::ascii(torus, "%e", "\r\n")).c_str()));
@@ -119,7 +118,7 @@ TEST(HostileInputTest, pathsWithSpacesAndNonAsciiCharactersRead) {
         testing::TempDir() + "hostile dir \xC3\xA9t\xC3\xA9 \xE6\xA8\xA1/";
     std::filesystem::create_directories(std::filesystem::u8path(directory));
     const std::string path = directory + "mod\xC3\xA8le \xC3\xBC.stl";
-    StlEncoder::writeFile(path, fixtures::binaryStl({kFacet, kOtherFacet}));
+    StlEncoder::writeFile(path, StlEncoder::binary({kFacet, kOtherFacet}));
     StlModel model;
     ASSERT_TRUE(model.read(path.c_str()));
     EXPECT_EQ(model.indexCount(), 6u);
