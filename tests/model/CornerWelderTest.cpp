@@ -59,7 +59,7 @@ uint32_t bitsOf(float value) {
     return bits;
 }
 
-TEST(CornerWelderTest, representativeIsTheLowestCornerWithEqualPositionAndNormal) {
+TEST(CornerWelder, RepresentativeIsTheLowestCornerWithEqualPositionAndNormal) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
         const std::vector<Facet> soup = MeshGenerator::randomSoup(seed, 1500);
         const Welded welded = weldRecords(StlEncoder::binary(soup), uint32_t(soup.size() * 3));
@@ -69,7 +69,7 @@ TEST(CornerWelderTest, representativeIsTheLowestCornerWithEqualPositionAndNormal
 
 // Enough corners for many buckets, chunks and threads; the oracle is a plain
 // ordered map from the exact bits (with -0 as +0) to the first corner.
-TEST(CornerWelderTest, bucketsAndThreadsDoNotChangeTheRepresentatives) {
+TEST(CornerWelder, BucketsAndThreadsDoNotChangeTheRepresentatives) {
     const std::vector<Facet> soup = MeshGenerator::randomSoup(99, 150000);
     const Welded welded = weldRecords(StlEncoder::binary(soup), uint32_t(soup.size() * 3));
     std::map<std::vector<uint32_t>, uint32_t> firstCorner;
@@ -88,7 +88,7 @@ TEST(CornerWelderTest, bucketsAndThreadsDoNotChangeTheRepresentatives) {
     }
 }
 
-TEST(CornerWelderTest, emitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
+TEST(CornerWelder, EmitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
     // Corner 3 equals corner 0 (only the sign of a zero differs), corner 4
     // equals corner 1, and the NaN position of corners 2 and 5 equals nothing.
     const float nan = std::nanf("");
@@ -104,7 +104,7 @@ TEST(CornerWelderTest, emitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
     EXPECT_TRUE(std::isnan(welded.vertices[9]));
 }
 
-TEST(CornerWelderTest, leavesCornersBeyondTheWeldableOnesAlone) {
+TEST(CornerWelder, LeavesCornersBeyondTheWeldableOnesAlone) {
     const std::vector<Facet> soup(2, Facet{{0, 0, 1}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}});
     const std::string file = StlEncoder::binary(soup);
     const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) +

@@ -72,7 +72,7 @@ std::vector<CorpusFile> fixtureCorpus() {
     };
 }
 
-class FastReadDifferentialTest : public testing::Test {
+class FastReadDifferential : public testing::Test {
 protected:
     // Reads the file both ways and compares everything; then smooths and
     // re-welds both, since those builds share the readers' scratch. NaNs that
@@ -96,17 +96,17 @@ protected:
     }
 };
 
-TEST_F(FastReadDifferentialTest, generatedCorpusReadsAndBuildsExactlyAsTheReference) {
+TEST_F(FastReadDifferential, GeneratedCorpusReadsAndBuildsExactlyAsTheReference) {
     for (const CorpusFile& file : generatedCorpus()) expectSameEverywhere(file);
 }
 
-TEST_F(FastReadDifferentialTest, fixturesReadAndBuildExactlyAsTheReference) {
+TEST_F(FastReadDifferential, FixturesReadAndBuildExactlyAsTheReference) {
     for (const CorpusFile& file : fixtureCorpus()) expectSameEverywhere(file);
 }
 
 // Enough corners for the weld to use many buckets, chunks and threads, and
 // enough text for the ASCII reader to split its block between threads.
-TEST_F(FastReadDifferentialTest, largeMeshesReadExactlyAsTheReference) {
+TEST_F(FastReadDifferential, LargeMeshesReadExactlyAsTheReference) {
     const std::vector<Facet> random = MeshGenerator::randomSoup(77, 60000);
     expectSameEverywhere({"large_random", StlEncoder::binary(random)});
     expectSameEverywhere({"large_odd_ascii", StlEncoder::oddAscii(random, 77)});
@@ -116,7 +116,7 @@ TEST_F(FastReadDifferentialTest, largeMeshesReadExactlyAsTheReference) {
 
 // Hex floats are exact, so a text of tens of megabytes (read in several
 // blocks, lines cut at block ends) must give the binary file's mesh.
-TEST_F(FastReadDifferentialTest, asciiReadAcrossBlocksEqualsTheSameMeshInBinary) {
+TEST_F(FastReadDifferential, AsciiReadAcrossBlocksEqualsTheSameMeshInBinary) {
     const std::vector<Facet> torus = MeshGenerator::torusOfAbout(120000);
     StlModel ascii, binary;
     ASSERT_TRUE(ascii.read(

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ const std::vector<Facet> kTwoFacets = {{up, {V1, V2, V3}}, {n2, {V4, V5, V6}}};
 
 TEST(StlRead, FailuresSetTheirMessageAndSplitThePathFirst) {
     const std::string directory = testing::TempDir();
+    const std::string directoryNamedLikeAFile = directory + "directory.stl";
+    std::filesystem::create_directories(directoryNamedLikeAFile);
     struct Case {
         const char* path;
         std::string message;
@@ -40,6 +43,9 @@ TEST(StlRead, FailuresSetTheirMessageAndSplitThePathFirst) {
         {"", "Failed to open a STL file to read: ", "", ""},
         // Only regular files hold a model, though these open on POSIX.
         {directory.c_str(), "Failed to open a STL file to read: " + directory, directory, ""},
+        {directoryNamedLikeAFile.c_str(),
+         "Failed to open a STL file to read: " + directoryNamedLikeAFile, directory,
+         "directory.stl"},
         {"/dev/zero", "Failed to open a STL file to read: /dev/zero", "/dev/", "zero"},
     };
     for (const Case& c : cases) {
