@@ -16,6 +16,12 @@ ModelFrame computeModelFrame(const BoundingBox& box) {
     return frame;
 }
 
+float keptViewDistance(float distance, float previousRadius, float radius) {
+    if (radius == previousRadius) return distance;
+    if (!(previousRadius > 0.0f) || !std::isfinite(previousRadius)) return 2.0f * radius;
+    return distance / previousRadius * radius;
+}
+
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
     const double area =
         computeSurfaceArea(model.vertexData(), model.indexData(), model.indexCount());
