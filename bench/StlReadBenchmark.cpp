@@ -136,7 +136,7 @@ void benchmark(const FileCase& file, const Options& options) {
     std::fflush(stdout);
 }
 
-FileCase writeCase(const std::vector<SoupTriangle>& soup, bool binary, const char* sizeLabel,
+FileCase writeCase(const std::vector<Facet>& soup, bool binary, const char* sizeLabel,
                    const Options& options) {
     const std::string label = std::string(binary ? "bin " : "ascii ") + sizeLabel;
     const std::string path =
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
         for (bool binary : {true, false}) {
             FileCase file;
             {
-                const std::vector<SoupTriangle> soup = MeshGenerator::torusOfAbout(size.triangles);
+                const std::vector<Facet> soup = MeshGenerator::torusOfAbout(size.triangles);
                 file = writeCase(soup, binary, size.label, options);
             }
             benchmark(file, options);

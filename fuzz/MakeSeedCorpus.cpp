@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     auto write = [&](const std::string& name, const std::string& bytes) {
         StlEncoder::writeFile(directory + "/" + name, bytes);
     };
-    const std::vector<SoupTriangle> torus = MeshGenerator::torus(4, 3);
-    const std::vector<SoupTriangle> odd = MeshGenerator::randomSoup(7, 12);
+    const std::vector<Facet> torus = MeshGenerator::torus(4, 3);
+    const std::vector<Facet> odd = MeshGenerator::randomSoup(7, 12);
     write("torus.stl", StlEncoder::binary(torus));
     write("torus_ascii.stl", StlEncoder::ascii(torus));
     write("torus_crlf.stl", StlEncoder::ascii(torus, "%e", "\r\n"));

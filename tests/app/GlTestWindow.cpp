@@ -11,6 +11,8 @@
 #include "KeyBindings.h"
 #include "SceneRenderer.h"
 #include "Startup.h"
+#include "StlEncoder.h"
+#include "StlFixtures.h"
 
 namespace glTestWindow {
 
@@ -50,7 +52,7 @@ void resetViewer(const std::string& stlPath) {
 
 const std::string& unitCubeFile() {
     static const std::string path =
-        fixtures::writeFile("cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+        fixtures::writeFile("cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
     return path;
 }
 

@@ -2,10 +2,14 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "AppState.h"
+#include "Float3.h"
 #include "GlTestWindow.h"
 #include "KeyBindings.h"
 #include "SceneRenderer.h"
+#include "Startup.h"
 
 namespace {
 
@@ -16,42 +20,126 @@ Image frameImage() {
     return Image::readBackBuffer();
 }
 
-TEST(ViewerWindow, HasTheRequestedFramebufferSizeAndFixedState) {
+TEST(ViewerWindow, HasTheRequestedFramebuffer) {
     resetViewer("");
     EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 500);
     EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 500);
     EXPECT_TRUE(integerState(GL_DOUBLEBUFFER));
     EXPECT_GT(integerState(GL_DEPTH_BITS), 0);
     EXPECT_GT(integerState(GL_STENCIL_BITS), 0);
+}
 
-    for (GLenum enabled : {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_LIGHT0})
-        EXPECT_TRUE(glIsEnabled(enabled));
-    for (GLenum disabled : {GL_COLOR_MATERIAL, GL_BLEND, GL_FOG, GL_TEXTURE_2D, GL_LIGHT1}) {
-        EXPECT_FALSE(glIsEnabled(disabled));
-    }
-    EXPECT_EQ(integerState(GL_SHADE_MODEL), GL_SMOOTH);
-    EXPECT_EQ(integerState(GL_DEPTH_FUNC), GL_LEQUAL);
-    EXPECT_EQ(integerState(GL_UNPACK_ALIGNMENT), 4);
-    EXPECT_EQ(integerState(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
-    EXPECT_EQ(integerState(GL_CULL_FACE_MODE), GL_BACK);
-    EXPECT_EQ(integerState(GL_FRONT_FACE), GL_CCW);
+// The fixed state of start-up, checked by what it does to a picture. Each
+// picture is drawn on a cleared frame under identity matrices, so object
+// coordinates are clip coordinates (a smaller z is nearer) and the light,
+// fixed to the eye, shines along -z onto faces whose normal is +z.
+const Float3 towardsLight{0, 0, 1};
+const Float3 awayFromLight{0, 0, -1};
 
-    struct LightValue {
-        GLenum name;
-        GLfloat expected[4];
-    };
-    // The position is stored in eye coordinates; it was set under an identity
-    // model-view, so it reads back unchanged.
-    const LightValue light[] = {{GL_AMBIENT, {0, 0, 0, 1}},
-                                {GL_DIFFUSE, {0.7f, 0.7f, 0.7f, 1}},
-                                {GL_SPECULAR, {1, 1, 1, 1}},
-                                {GL_POSITION, {0, 0, 1, 0}}};
-    for (const LightValue& value : light) {
-        GLfloat got[4] = {};
-        glGetLightfv(GL_LIGHT0, value.name, got);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_FLOAT_EQ(got[i], value.expected[i]) << "light parameter " << value.name;
+struct Triangle {
+    float z;
+    Float3 normals[3];  // at the corners, in drawing order
+    bool counterClockwise;
+};
+
+Triangle flat(float z, const Float3& normal, bool counterClockwise = true) {
+    return Triangle{z, {normal, normal, normal}, counterClockwise};
+}
+
+// Every triangle covers the window's centre: corners (-0.5, -0.5), (0.5,
+// -0.5) and (0, 0.5), or the first two swapped for clockwise winding.
+Image pictureOf(std::initializer_list<Triangle> triangles) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const Triangle& t : triangles) {
+        const float x0 = t.counterClockwise ? -0.5f : 0.5f;
+        const float corners[3][2] = {{x0, -0.5f}, {-x0, -0.5f}, {0.0f, 0.5f}};
+        glBegin(GL_TRIANGLES);
+        for (int i = 0; i < 3; ++i) {
+            glNormal3f(t.normals[i].x, t.normals[i].y, t.normals[i].z);
+            glVertex3f(corners[i][0], corners[i][1], t.z);
+        }
+        glEnd();
     }
+    const Image image = Image::readBackBuffer();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return image;
+}
+
+// Only the start-up state in force: the fill style that resetViewer applies
+// switches the depth test and culling on as well, so both are switched off
+// again before the start-up state is set.
+void resetToStartUpState() {
+    resetViewer("");
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    setUpGlState();
+}
+
+Pixel centreOf(const Image& image) {
+    return image.at(image.width / 2, image.height / 2);
+}
+
+bool samePixel(const Pixel& a, const Pixel& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+TEST(FixedState, DepthTestHidesAFarTriangleAndLetsAnEqualDepthOneThrough) {
+    resetToStartUpState();
+    const Pixel lit = centreOf(pictureOf({flat(0.0f, towardsLight)}));
+    const Pixel unlit = centreOf(pictureOf({flat(0.0f, awayFromLight)}));
+    ASSERT_FALSE(samePixel(lit, unlit));
+    // The far triangle comes second and still stays hidden.
+    EXPECT_TRUE(samePixel(
+        centreOf(pictureOf({flat(-0.5f, towardsLight), flat(0.5f, awayFromLight)})), lit));
+    // At equal depth the later triangle wins (less-or-equal, not less).
+    EXPECT_TRUE(
+        samePixel(centreOf(pictureOf({flat(0.0f, awayFromLight), flat(0.0f, towardsLight)})), lit));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(FixedState, CullingDropsABackFace) {
+    resetToStartUpState();
+    const Pixel front = centreOf(pictureOf({flat(0.0f, towardsLight, true)}));
+    const Pixel back = centreOf(pictureOf({flat(0.0f, towardsLight, false)}));
+    EXPECT_GT(front.r, 100);
+    EXPECT_TRUE(samePixel(back, Pixel{0, 0, 0}));  // the clear colour
+}
+
+// The default material (diffuse 0.8, ambient 0.2) under the light's diffuse
+// 0.7 and no ambient of its own, plus the default 0.2 ambient of the scene:
+// 0.2 * 0.2 + 0.7 * 0.8 = 0.6 of full grey facing the light, 0.04 turned away.
+TEST(FixedState, LightMakesAFaceTurnedToItBrighterThanOneTurnedAway) {
+    resetToStartUpState();
+    const Pixel lit = centreOf(pictureOf({flat(0.0f, towardsLight)}));
+    const Pixel unlit = centreOf(pictureOf({flat(0.0f, awayFromLight)}));
+    EXPECT_GT(lit.r, unlit.r + 100);
+    for (const Pixel& p : {lit, unlit}) {
+        EXPECT_EQ(p.r, p.g);
+        EXPECT_EQ(p.g, p.b);
+    }
+    EXPECT_NEAR(lit.r, 0.6 * 255, 3);
+    EXPECT_NEAR(unlit.r, 0.04 * 255, 3);
+}
+
+// Smooth shading spreads each corner's light across the face; flat shading
+// would give the whole face the last corner's.
+TEST(FixedState, SmoothShadingBlendsTheCornersLightAcrossAFace) {
+    resetToStartUpState();
+    const Image picture =
+        pictureOf({Triangle{0.0f, {awayFromLight, awayFromLight, towardsLight}, true}});
+    const int w = picture.width, h = picture.height;
+    const Pixel nearLitCorner = picture.at(w / 2, h * 7 / 10);
+    const Pixel nearUnlitCorner = picture.at(w * 3 / 10, h * 27 / 100);
+    EXPECT_GT(nearLitCorner.r, nearUnlitCorner.r + 50);
 }
 
 TEST(Projection, FollowsTheWindowAndScalesDepthWithTheModel) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CubeFixture.h"
+#include "StlEncoder.h"
 #include "Version.h"
 #include "ViewerProcess.h"
 
@@ -165,10 +166,10 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
     // The working directory holds a default model that differs from the
     // fixture named on the command line, so each case shows which one it read.
     const std::string workDir = makeWorkDirectory("stlview_e2e");
-    writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
-    writeBytes(workDir + "/debugger_50k.stl", fixtures::binaryStl(fixtures::cubeFacets(2.0f)));
-    writeBytes(workDir + "/no_triangles.stl", fixtures::binaryStl({}));
-    writeBytes(workDir + "/--help", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    writeBytes(workDir + "/cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
+    writeBytes(workDir + "/debugger_50k.stl", StlEncoder::binary(fixtures::cubeFacets(2.0f)));
+    writeBytes(workDir + "/no_triangles.stl", StlEncoder::binary({}));
+    writeBytes(workDir + "/--help", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
     std::filesystem::create_directory(workDir + "/folder.stl");
 
     const std::string openFailure = "stlview: Failed to open a STL file to read: ";
@@ -237,7 +238,7 @@ TEST(ViewerEndToEnd, HelpAndVersionPrintWithoutAWindowAndExitZero) {
 TEST(ViewerEndToEnd, WithoutADisplayTheHintComesFirstAndTheStatusIsOne) {
     if (!displayCanBeWithheld) GTEST_SKIP() << "this platform always has a desktop";
     const std::string workDir = makeWorkDirectory("stlview_e2e_no_display");
-    writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    writeBytes(workDir + "/cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
 
     const ViewerRun run =
         runViewer(workDir, {"cube.stl"}, ViewerQuit::escapeKey, ViewerDisplay::none);
@@ -255,7 +256,7 @@ TEST(ViewerEndToEnd, WithoutADisplayTheHintComesFirstAndTheStatusIsOne) {
 // run; releasing the buffers then must do no harm.
 TEST(ViewerEndToEnd, ClosingTheWindowEndsTheViewerCleanly) {
     const std::string workDir = makeWorkDirectory("stlview_e2e_close");
-    writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    writeBytes(workDir + "/cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
 
     expectCleanRun(runViewer(workDir, {"cube.stl"}, ViewerQuit::closeRequest), smallCubeReport);
 }
@@ -287,9 +288,9 @@ bool waitForErrors(ViewerSession& viewer, const std::string& errors) {
 TEST(ViewerEndToEnd, ReloadsWhenTheFileChangesAndWhenRIsPressed) {
     const std::string workDir = makeWorkDirectory("stlview_e2e_reload");
     const std::string path = workDir + "/part.stl";
-    writeBytes(path, fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
-    const std::vector<fixtures::Facet> cube = fixtures::cubeFacets(1.0f);
-    const std::string oneFace = fixtures::binaryStl({cube[0], cube[1]});
+    writeBytes(path, StlEncoder::binary(fixtures::cubeFacets(1.0f)));
+    const std::vector<Facet> cube = fixtures::cubeFacets(1.0f);
+    const std::string oneFace = StlEncoder::binary({cube[0], cube[1]});
     const std::string openFailure = "stlview: Failed to open a STL file to read: part.stl\n";
 
     ViewerSession viewer(workDir, {"part.stl"});
@@ -298,7 +299,7 @@ TEST(ViewerEndToEnd, ReloadsWhenTheFileChangesAndWhenRIsPressed) {
     ASSERT_TRUE(waitForReports(viewer, 2)) << viewer.run().output;
     ASSERT_EQ(std::remove(path.c_str()), 0);
     ASSERT_TRUE(waitForErrors(viewer, openFailure)) << viewer.run().errors;
-    ASSERT_TRUE(replaceFile(path, fixtures::binaryStl(fixtures::cubeFacets(2.0f))));
+    ASSERT_TRUE(replaceFile(path, StlEncoder::binary(fixtures::cubeFacets(2.0f))));
     ASSERT_TRUE(waitForReports(viewer, 3)) << viewer.run().output;
     ASSERT_TRUE(viewer.typeKey('r'));
     ASSERT_TRUE(waitForReports(viewer, 4)) << viewer.run().output;

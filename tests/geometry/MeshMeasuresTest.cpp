@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/StlFixtures.h"
 #include "MeshMeasures.h"
+#include "StlEncoder.h"
+#include "StlFixtures.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ struct IndexedMesh {
     }
     double volume() const { return computeVolume(positionFloats(), indices.data(), indexCount()); }
 
-    std::vector<fixtures::Facet> facets() const {
-        std::vector<fixtures::Facet> result;
+    std::vector<Facet> facets() const {
+        std::vector<Facet> result;
         for (size_t i = 0; i + 2 < indices.size(); i += 3) {
             result.push_back(
                 {{0, 0, 0},
@@ -131,7 +132,7 @@ TEST(MeshMeasures, VolumeAgreesWithAdmesh) {
 #endif
     const IndexedMesh mesh = irregularOctahedron();
     const std::string path =
-        fixtures::writeFile("octahedron.stl", fixtures::asciiStl(mesh.facets()));
+        fixtures::writeFile("octahedron.stl", StlEncoder::ascii(mesh.facets()));
     const double expected = admeshVolume(path);
     ASSERT_FALSE(std::isnan(expected)) << "admesh did not report a volume";
     EXPECT_NEAR(mesh.volume(), expected, 1e-5 * expected);

@@ -39,7 +39,7 @@ bool floatsEqual(const Float3& a, const Float3& b) {
 
 // The definition itself: the lowest corner whose position and normal compare
 // equal as floats, by looking at every earlier corner.
-std::vector<uint32_t> representativesByDefinition(const std::vector<SoupTriangle>& soup) {
+std::vector<uint32_t> representativesByDefinition(const std::vector<Facet>& soup) {
     auto position = [&](size_t q) { return soup[q / 3].corners[q % 3]; };
     auto normal = [&](size_t q) { return soup[q / 3].normal; };
     std::vector<uint32_t> representative(soup.size() * 3);
@@ -59,9 +59,9 @@ uint32_t bitsOf(float value) {
     return bits;
 }
 
-TEST(CornerWelderTest, representativeIsTheLowestCornerWithEqualPositionAndNormal) {
+TEST(CornerWelder, RepresentativeIsTheLowestCornerWithEqualPositionAndNormal) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
-        const std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(seed, 1500);
+        const std::vector<Facet> soup = MeshGenerator::randomSoup(seed, 1500);
         const Welded welded = weldRecords(StlEncoder::binary(soup), uint32_t(soup.size() * 3));
         EXPECT_EQ(welded.representative, representativesByDefinition(soup)) << "seed " << seed;
     }
@@ -69,8 +69,8 @@ TEST(CornerWelderTest, representativeIsTheLowestCornerWithEqualPositionAndNormal
 
 // Enough corners for many buckets, chunks and threads; the oracle is a plain
 // ordered map from the exact bits (with -0 as +0) to the first corner.
-TEST(CornerWelderTest, bucketsAndThreadsDoNotChangeTheRepresentatives) {
-    const std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(99, 150000);
+TEST(CornerWelder, BucketsAndThreadsDoNotChangeTheRepresentatives) {
+    const std::vector<Facet> soup = MeshGenerator::randomSoup(99, 150000);
     const Welded welded = weldRecords(StlEncoder::binary(soup), uint32_t(soup.size() * 3));
     std::map<std::vector<uint32_t>, uint32_t> firstCorner;
     for (uint32_t q = 0; q < welded.representative.size(); ++q) {
@@ -88,11 +88,11 @@ TEST(CornerWelderTest, bucketsAndThreadsDoNotChangeTheRepresentatives) {
     }
 }
 
-TEST(CornerWelderTest, emitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
+TEST(CornerWelder, EmitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
     // Corner 3 equals corner 0 (only the sign of a zero differs), corner 4
     // equals corner 1, and the NaN position of corners 2 and 5 equals nothing.
     const float nan = std::nanf("");
-    const std::vector<SoupTriangle> soup = {
+    const std::vector<Facet> soup = {
         {{0, 0, 1}, {{-0.0f, 1, 2}, {3, 4, 5}, {nan, 0, 0}}},
         {{0, -0.0f, 1}, {{0.0f, 1, 2}, {3, 4, 5}, {nan, 0, 0}}},
     };
@@ -104,9 +104,8 @@ TEST(CornerWelderTest, emitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
     EXPECT_TRUE(std::isnan(welded.vertices[9]));
 }
 
-TEST(CornerWelderTest, leavesCornersBeyondTheWeldableOnesAlone) {
-    const std::vector<SoupTriangle> soup(
-        2, SoupTriangle{{0, 0, 1}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}});
+TEST(CornerWelder, LeavesCornersBeyondTheWeldableOnesAlone) {
+    const std::vector<Facet> soup(2, Facet{{0, 0, 1}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}});
     const std::string file = StlEncoder::binary(soup);
     const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) +
                                 kPayloadOffset);

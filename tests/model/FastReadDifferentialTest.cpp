@@ -30,7 +30,7 @@ std::vector<CorpusFile> generatedCorpus() {
     uint64_t seed = 1;
     for (uint32_t size : sizes) {
         for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
-            const std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(seed, size);
+            const std::vector<Facet> soup = MeshGenerator::randomSoup(seed, size);
             const std::string tag = std::to_string(size) + "_" + std::to_string(seed);
             corpus.push_back({"binary_" + tag, StlEncoder::binary(soup)});
             corpus.push_back({"ascii_" + tag, StlEncoder::ascii(soup)});
@@ -38,30 +38,29 @@ std::vector<CorpusFile> generatedCorpus() {
             corpus.push_back({"odd_" + tag, StlEncoder::oddAscii(soup, seed)});
         }
     }
-    const std::vector<SoupTriangle> torus = MeshGenerator::torus(40, 20);
+    const std::vector<Facet> torus = MeshGenerator::torus(40, 20);
     corpus.push_back({"torus", StlEncoder::binary(torus)});
     corpus.push_back({"torus_ascii", StlEncoder::ascii(torus, "%e")});
     return corpus;
 }
 
 std::vector<CorpusFile> fixtureCorpus() {
-    using fixtures::Facet;
     const Facet a{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}};
     const Facet b{{0, 0, 1}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
     const Facet fold{{1, 0, 0}, {{0, 0, 0}, {1, 1, 0}, {0, 0, 1}}};
-    std::string truncated = fixtures::binaryStl({a, b, fold});
+    std::string truncated = StlEncoder::binary({a, b, fold});
     truncated.resize(truncated.size() - 20);
     return {
         {"empty", ""},
         {"solid_only", "solid"},
         {"short_binary", std::string(60, '\x01')},
-        {"quad", fixtures::binaryStl({a, b})},
-        {"fold", fixtures::binaryStl({a, b, fold, a})},
-        {"count_too_large", fixtures::binaryStl({a, b}, 0x7FFFFFFF)},
-        {"count_top_bit", fixtures::binaryStl({a, b}, 0x80000002u)},
+        {"quad", StlEncoder::binary({a, b})},
+        {"fold", StlEncoder::binary({a, b, fold, a})},
+        {"count_too_large", StlEncoder::binary({a, b}, 0x7FFFFFFF)},
+        {"count_top_bit", StlEncoder::binary({a, b}, 0x80000002u)},
         {"truncated", truncated},
-        {"solid_header", fixtures::binaryStl({a, fold}, 2, 7, "solid but binary")},
-        {"ascii_quad", fixtures::asciiStl({a, b, fold})},
+        {"solid_header", StlEncoder::binary({a, fold}, 2, 7, "solid but binary")},
+        {"ascii_quad", StlEncoder::ascii({a, b, fold})},
         {"surplus_vertices",
          "solid s\nfacet normal 0 0 1\nvertex 1 2 3\nvertex 1 2 3\n"
          "vertex 4 5 6\nvertex 1 2 3\nendfacet\nfacet normal 0 0 1\n"
@@ -73,7 +72,7 @@ std::vector<CorpusFile> fixtureCorpus() {
     };
 }
 
-class FastReadDifferentialTest : public testing::Test {
+class FastReadDifferential : public testing::Test {
 protected:
     // Reads the file both ways and compares everything; then smooths and
     // re-welds both, since those builds share the readers' scratch. NaNs that
@@ -97,18 +96,18 @@ protected:
     }
 };
 
-TEST_F(FastReadDifferentialTest, generatedCorpusReadsAndBuildsExactlyAsTheReference) {
+TEST_F(FastReadDifferential, GeneratedCorpusReadsAndBuildsExactlyAsTheReference) {
     for (const CorpusFile& file : generatedCorpus()) expectSameEverywhere(file);
 }
 
-TEST_F(FastReadDifferentialTest, fixturesReadAndBuildExactlyAsTheReference) {
+TEST_F(FastReadDifferential, FixturesReadAndBuildExactlyAsTheReference) {
     for (const CorpusFile& file : fixtureCorpus()) expectSameEverywhere(file);
 }
 
 // Enough corners for the weld to use many buckets, chunks and threads, and
 // enough text for the ASCII reader to split its block between threads.
-TEST_F(FastReadDifferentialTest, largeMeshesReadExactlyAsTheReference) {
-    const std::vector<SoupTriangle> random = MeshGenerator::randomSoup(77, 60000);
+TEST_F(FastReadDifferential, LargeMeshesReadExactlyAsTheReference) {
+    const std::vector<Facet> random = MeshGenerator::randomSoup(77, 60000);
     expectSameEverywhere({"large_random", StlEncoder::binary(random)});
     expectSameEverywhere({"large_odd_ascii", StlEncoder::oddAscii(random, 77)});
     expectSameEverywhere(
@@ -117,8 +116,8 @@ TEST_F(FastReadDifferentialTest, largeMeshesReadExactlyAsTheReference) {
 
 // Hex floats are exact, so a text of tens of megabytes (read in several
 // blocks, lines cut at block ends) must give the binary file's mesh.
-TEST_F(FastReadDifferentialTest, asciiReadAcrossBlocksEqualsTheSameMeshInBinary) {
-    const std::vector<SoupTriangle> torus = MeshGenerator::torusOfAbout(120000);
+TEST_F(FastReadDifferential, AsciiReadAcrossBlocksEqualsTheSameMeshInBinary) {
+    const std::vector<Facet> torus = MeshGenerator::torusOfAbout(120000);
     StlModel ascii, binary;
     ASSERT_TRUE(ascii.read(
         fixtures::writeFile("blocks_ascii.stl", StlEncoder::ascii(torus, "%a", "\r\n")).c_str()));

@@ -9,21 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "MeshGenerator.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
 #include "StlModel.h"
 
 namespace {
 
-using fixtures::Facet;
 using namespace std::string_literals;
 
 const Facet kFacet{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}};
 const Facet kOtherFacet{{0, 1, 0}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
 
 std::string withCount(uint32_t count, int records) {
-    return fixtures::binaryStl(std::vector<Facet>(size_t(records), kFacet), count);
+    return StlEncoder::binary(std::vector<Facet>(size_t(records), kFacet), count);
 }
 
 std::string cut(std::string bytes, size_t size) {
@@ -42,12 +40,11 @@ std::vector<HostileCase> hostileCases() {
     return {
         {"truncated inside a record", cut(withCount(3, 3), 84 + 50 * 2 + 31), 2, 6},
         {"count larger than the file", withCount(0x7FFFFFFF, 1), 1, 3},
-        {"count with the top bit set", withCount(0x80000001u, 2), 0, 0},
         {"count of 0 followed by records", withCount(0, 2), 0, 0},
         {"fewer than 84 bytes", cut(withCount(1, 1), 83), 0, 0},
         {"empty file", "", 0, 0},
         {"solid at the start of a binary header",
-         fixtures::binaryStl({kFacet, kOtherFacet}, 2, 0, "solid exported as binary"), 0, 0},
+         StlEncoder::binary({kFacet, kOtherFacet}, 2, 0, "solid exported as binary"), 0, 0},
         {"10 MB line without a line feed", "solid " + std::string(10 << 20, 'x'), 0, 0},
         {"fields separated by tabs",
          "solid\nfacet\tnormal\t1\t2\t3\nvertex\t1\t2\t3\nvertex 1 2 3\nendfacet\n", 1, 1},
@@ -55,13 +52,12 @@ std::vector<HostileCase> hostileCases() {
          "solid\nfacet normal 1 0 0\nvertex 1 2 3\nvertex 1 2 3\nvertex 4 5 6\n"
          "facet normal 0 1 0\nvertex 7 8 9\nvertex 1 2 3\nvertex 4 5 6\nendfacet\n",
          1, 6},
-        {"CR LF line ends", StlEncoder::ascii(MeshGenerator::torus(3, 3), "%.9g", "\r\n"), 18, 54},
         {"NUL bytes inside lines", "solid\nfacet normal 0 0 1\nver\0tex 1 2 3\nvertex 1 2\0 3 4\n"s,
          1, 1},
     };
 }
 
-TEST(HostileInputTest, everyBrokenFileReadsToTheResultTheFormatRulesGive) {
+TEST(HostileInput, EveryBrokenFileReadsToTheResultTheFormatRulesGive) {
     for (const HostileCase& hostile : hostileCases()) {
         const std::string path = fixtures::writeFile("hostile.stl", hostile.bytes);
         StlModel model;
@@ -73,7 +69,7 @@ TEST(HostileInputTest, everyBrokenFileReadsToTheResultTheFormatRulesGive) {
     }
 }
 
-TEST(HostileInputTest, aHugeNumberTokenReadsAsInfinity) {
+TEST(HostileInput, HugeNumberTokenReadsAsInfinity) {
     const std::string path = fixtures::writeFile(
         "huge_token.stl", "solid\nfacet normal 0 0 1\nvertex 1 2 " + std::string(10 << 20, '7'));
     StlModel model;
@@ -84,7 +80,7 @@ TEST(HostileInputTest, aHugeNumberTokenReadsAsInfinity) {
 
 // Every corner hashes alike: the weld's tables must grow with the distinct
 // keys, not with the corners, and still give one vertex.
-TEST(HostileInputTest, aFileOfIdenticalRecordsWeldsIntoOneVertex) {
+TEST(HostileInput, FileOfIdenticalRecordsWeldsIntoOneVertex) {
     const uint32_t records = 200000;
     std::string bytes = withCount(records, 0);
     bytes.resize(84 + 50 * size_t(records), '\0');
@@ -94,32 +90,12 @@ TEST(HostileInputTest, aFileOfIdenticalRecordsWeldsIntoOneVertex) {
     EXPECT_EQ(model.vertexCount(), 1u);
 }
 
-TEST(HostileInputTest, CrLfLineEndsReadLikeLineFeeds) {
-    const std::vector<SoupTriangle> torus = MeshGenerator::torus(4, 3);
-    StlModel crlf, lf;
-    ASSERT_TRUE(
-        crlf.read(fixtures::writeFile("crlf.stl", StlEncoder::ascii(torus, "%e", "\r\n")).c_str()));
-    ASSERT_TRUE(
-        lf.read(fixtures::writeFile("lf.stl", StlEncoder::ascii(torus, "%e", "\n")).c_str()));
-    EXPECT_EQ(std::vector<float>(crlf.vertexData(), crlf.vertexData() + 3 * crlf.vertexCount()),
-              std::vector<float>(lf.vertexData(), lf.vertexData() + 3 * lf.vertexCount()));
-    EXPECT_EQ(crlf.indexCount(), lf.indexCount());
-}
-
-TEST(HostileInputTest, aDirectoryFailsLikeAFileThatDoesNotOpen) {
-    const std::string directory = testing::TempDir() + "hostile_directory.stl";
-    std::filesystem::create_directories(directory);
-    StlModel model;
-    EXPECT_FALSE(model.read(directory.c_str()));
-    EXPECT_EQ(model.getErrorMessage(), "Failed to open a STL file to read: " + directory);
-}
-
-TEST(HostileInputTest, pathsWithSpacesAndNonAsciiCharactersRead) {
+TEST(HostileInput, PathsWithSpacesAndNonAsciiCharactersRead) {
     const std::string directory =
         testing::TempDir() + "hostile dir \xC3\xA9t\xC3\xA9 \xE6\xA8\xA1/";
     std::filesystem::create_directories(std::filesystem::u8path(directory));
     const std::string path = directory + "mod\xC3\xA8le \xC3\xBC.stl";
-    StlEncoder::writeFile(path, fixtures::binaryStl({kFacet, kOtherFacet}));
+    StlEncoder::writeFile(path, StlEncoder::binary({kFacet, kOtherFacet}));
     StlModel model;
     ASSERT_TRUE(model.read(path.c_str()));
     EXPECT_EQ(model.indexCount(), 6u);
@@ -127,7 +103,7 @@ TEST(HostileInputTest, pathsWithSpacesAndNonAsciiCharactersRead) {
     EXPECT_EQ(model.getFileName(), "mod\xC3\xA8le \xC3\xBC.stl");
 }
 
-TEST(HostileInputTest, aPathThatIsNotUtf8FailsToOpen) {
+TEST(HostileInput, PathThatIsNotUtf8FailsToOpen) {
     const std::string path = testing::TempDir() + "not utf-8 \xFF\xC3.stl";
     StlModel model;
     EXPECT_FALSE(model.read(path.c_str()));

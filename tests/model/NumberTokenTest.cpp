@@ -107,7 +107,7 @@ std::string nearFloatMidpoint(std::mt19937_64& random) {
     return token;
 }
 
-TEST(NumberTokenTest, matchesAtofOnTheZeroRuleAndUnusualForms) {
+TEST(NumberToken, MatchesAtofOnTheZeroRuleAndUnusualForms) {
     const char* const tokens[] = {"0",
                                   "-0",
                                   "+0",
@@ -210,14 +210,14 @@ TEST(NumberTokenTest, matchesAtofOnTheZeroRuleAndUnusualForms) {
         << "atof stops at a NUL byte";
 }
 
-TEST(NumberTokenTest, matchesAtofOnGeneratedTokens) {
+TEST(NumberToken, MatchesAtofOnGeneratedTokens) {
     std::mt19937_64 random(20261221);
     for (int i = 0; i < 300000; ++i) expectSameBits(composedToken(random));
     for (int i = 0; i < 300000; ++i) expectSameBits(printedFloat(random));
     for (int i = 0; i < 300000; ++i) expectSameBits(nearFloatMidpoint(random));
 }
 
-TEST(NumberTokenTest, readsNothingOutsideTheToken) {
+TEST(NumberToken, ReadsNothingOutsideTheToken) {
     // The number would go on, but the token ends: digits, exponent and a
     // hex prefix past the end must not be read.
     const std::string text = "12.5e3x0x";
@@ -228,7 +228,7 @@ TEST(NumberTokenTest, readsNothingOutsideTheToken) {
     EXPECT_EQ(bitsOf(NumberToken::toFloat(text.data(), text.data())), bitsOf(0.0f));
 }
 
-TEST(NumberTokenTest, convertsHugeTokensExactly) {
+TEST(NumberToken, ConvertsHugeTokensExactly) {
     // Halfway between two doubles only when the far digits are ignored.
     std::string longTie = "9007199254740993" + std::string(5000, '0') + "1";
     expectSameBits(longTie);

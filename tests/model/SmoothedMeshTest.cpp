@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "../support/StlFixtures.h"
 #include "ModelArrays.h"
+#include "StlEncoder.h"
+#include "StlFixtures.h"
 #include "StlModel.h"
 
-using fixtures::Facet;
 using inspection::indexList;
 using inspection::normalList;
 using inspection::sameFloat3s;
@@ -16,7 +16,7 @@ namespace {
 
 // Reads the facets as a binary file, so faceNormals holds their normals.
 void readFacets(StlModel& model, const std::vector<Facet>& facets) {
-    const std::string path = fixtures::writeFile("smoothing.stl", fixtures::binaryStl(facets));
+    const std::string path = fixtures::writeFile("smoothing.stl", StlEncoder::binary(facets));
     ASSERT_TRUE(model.read(path.c_str()));
 }
 

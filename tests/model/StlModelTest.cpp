@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "../support/StlFixtures.h"
 #include "ModelArrays.h"
+#include "StlEncoder.h"
+#include "StlFixtures.h"
 #include "StlModel.h"
 
 namespace {
 
-using fixtures::Facet;
 using inspection::indexList;
 using inspection::normalList;
 using inspection::sameFloat3s;
@@ -36,36 +36,35 @@ struct WeldCase {
 };
 
 std::vector<WeldCase> weldCases() {
-    using fixtures::asciiStl;
     const Float3 nanX{nan, 0, 0}, nanY{0, nan, 0}, nanNormal{nan, 0, 1};
     return {
         {"flat quad, one normal",
-         asciiStl({{n, {P, Q, R}}, {n, {P, R, S}}}),
+         StlEncoder::ascii({{n, {P, Q, R}}, {n, {P, R, S}}}),
          {P, Q, R, S},
          {n, n, n, n},
          {0, 1, 2, 0, 2, 3}},
         {"flat quad, two normals",
-         asciiStl({{n, {P, Q, R}}, {m, {P, R, S}}}),
+         StlEncoder::ascii({{n, {P, Q, R}}, {m, {P, R, S}}}),
          {P, Q, R, P, R, S},
          {n, n, n, m, m, m},
          {0, 1, 2, 3, 4, 5}},
         {"coincident corners in one triangle",
-         asciiStl({{n, {P, P, Q}}}),
+         StlEncoder::ascii({{n, {P, P, Q}}}),
          {P, Q},
          {n, n},
          {0, 0, 1}},
         {"four triangles at one point, alternating normals",
-         asciiStl({{n, {P, Q, R}}, {m, {P, S, A}}, {n, {P, B, C}}, {m, {P, D, E}}}),
+         StlEncoder::ascii({{n, {P, Q, R}}, {m, {P, S, A}}, {n, {P, B, C}}, {m, {P, D, E}}}),
          {P, Q, R, P, S, A, B, C, D, E},
          {n, n, n, m, m, m, n, n, m, m},
          {0, 1, 2, 3, 4, 5, 0, 6, 7, 3, 8, 9}},
         {"all normals zero",
-         asciiStl({{zero, {P, Q, R}}, {zero, {P, R, S}}}),
+         StlEncoder::ascii({{zero, {P, Q, R}}, {zero, {P, R, S}}}),
          {P, Q, R, S},
          {zero, zero, zero, zero},
          {0, 1, 2, 0, 2, 3}},
         {"single triangle keeps its normal unscaled",
-         asciiStl({{{0, 0, 5}, {P, Q, R}}}),
+         StlEncoder::ascii({{{0, 0, 5}, {P, Q, R}}}),
          {P, Q, R},
          {{0, 0, 5}, {0, 0, 5}, {0, 0, 5}},
          {0, 1, 2}},
@@ -76,12 +75,12 @@ std::vector<WeldCase> weldCases() {
          {n, n, n, n},
          {0, 1, 2, 0, 2, 3}},
         {"a position with NaN never merges",
-         asciiStl({{n, {nanX, Q, R}}, {n, {nanX, R, nanY}}, {n, {nanY, Q, S}}}),
+         StlEncoder::ascii({{n, {nanX, Q, R}}, {n, {nanX, R, nanY}}, {n, {nanY, Q, S}}}),
          {nanX, Q, R, nanX, nanY, nanY, S},
          {n, n, n, n, n, n, n},
          {0, 1, 2, 3, 2, 4, 5, 1, 6}},
         {"a normal with NaN never merges",
-         asciiStl({{nanNormal, {P, Q, R}}, {nanNormal, {P, R, S}}}),
+         StlEncoder::ascii({{nanNormal, {P, Q, R}}, {nanNormal, {P, R, S}}}),
          {P, Q, R, P, R, S},
          std::vector<Float3>(6, nanNormal),
          {0, 1, 2, 3, 4, 5}},
@@ -175,7 +174,7 @@ TEST(BoundingBox, ComputedFromVerticesSkippingNaN) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(readText(fixtures::asciiStl(c.facets)).bounds().toText(), c.text);
+        EXPECT_EQ(readText(StlEncoder::ascii(c.facets)).bounds().toText(), c.text);
     }
 }
 
@@ -195,7 +194,7 @@ TEST(StlModelSummary, PrintsCountsAndBoxByteForByte) {
               "  Vertex Count: 0\n"
               "  Normal Count: 0\n"
               "\n");
-    const StlModel quad = readText(fixtures::asciiStl({{n, {P, Q, R}}, {m, {P, R, {0, 2, -1}}}}));
+    const StlModel quad = readText(StlEncoder::ascii({{n, {P, Q, R}}, {m, {P, R, {0, 2, -1}}}}));
     EXPECT_EQ(summaryOf(quad),
               "===== StlModel =====\n"
               "Triangle Count: 2\n"
@@ -207,7 +206,7 @@ TEST(StlModelSummary, PrintsCountsAndBoxByteForByte) {
 }
 
 TEST(StlModelAccessors, SizesFollowTheArrays) {
-    StlModel model = readText(fixtures::asciiStl({{n, {P, Q, R}}, {n, {P, R, S}}}));
+    StlModel model = readText(StlEncoder::ascii({{n, {P, Q, R}}, {n, {P, R, S}}}));
     EXPECT_EQ(model.triangleCount(), 2u);
     EXPECT_EQ(model.indexCount(), 6u);
     EXPECT_EQ(model.vertexCount(), 4u);
@@ -234,7 +233,7 @@ TEST(StlModelAccessors, InterleavedDataBuildsOnDemand) {
 TEST(StlModelClear, EmptiesMeshAndZeroesBoxButKeepsNames) {
     StlModel model;
     EXPECT_FALSE(model.read("no/such/file.stl"));
-    const std::string path = fixtures::writeFile("quad.stl", fixtures::asciiStl({{n, {A, B, E}}}));
+    const std::string path = fixtures::writeFile("quad.stl", StlEncoder::ascii({{n, {A, B, E}}}));
     ASSERT_TRUE(model.read(path.c_str()));
     model.clear();
     EXPECT_EQ(model.bounds().toText(), BoundingBox().toText());

@@ -2,16 +2,17 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../support/StlFixtures.h"
 #include "ModelArrays.h"
+#include "StlEncoder.h"
+#include "StlFixtures.h"
 #include "StlModel.h"
 
 namespace {
 
-using fixtures::Facet;
 using inspection::indexList;
 using inspection::normalList;
 using inspection::sameFloat3s;
@@ -23,6 +24,8 @@ const std::vector<Facet> kTwoFacets = {{up, {V1, V2, V3}}, {n2, {V4, V5, V6}}};
 
 TEST(StlRead, FailuresSetTheirMessageAndSplitThePathFirst) {
     const std::string directory = testing::TempDir();
+    const std::string directoryNamedLikeAFile = directory + "directory.stl";
+    std::filesystem::create_directories(directoryNamedLikeAFile);
     struct Case {
         const char* path;
         std::string message;
@@ -40,6 +43,9 @@ TEST(StlRead, FailuresSetTheirMessageAndSplitThePathFirst) {
         {"", "Failed to open a STL file to read: ", "", ""},
         // Only regular files hold a model, though these open on POSIX.
         {directory.c_str(), "Failed to open a STL file to read: " + directory, directory, ""},
+        {directoryNamedLikeAFile.c_str(),
+         "Failed to open a STL file to read: " + directoryNamedLikeAFile, directory,
+         "directory.stl"},
         {"/dev/zero", "Failed to open a STL file to read: /dev/zero", "/dev/", "zero"},
     };
     for (const Case& c : cases) {
@@ -63,7 +69,7 @@ TEST(StlRead, NullPathChangesNothingButTheMessage) {
 
 TEST(StlRead, FailedReadKeepsThePreviousMeshAndSuccessKeepsTheMessage) {
     StlModel model;
-    const std::string path = fixtures::writeFile("two.stl", fixtures::binaryStl(kTwoFacets));
+    const std::string path = fixtures::writeFile("two.stl", StlEncoder::binary(kTwoFacets));
     ASSERT_TRUE(model.read(path.c_str()));
     EXPECT_EQ(model.getErrorMessage(), "No Error.");
     const std::string boxText = model.bounds().toText();
@@ -103,7 +109,7 @@ TEST(StlRead, OnlyALeadingLowercaseSolidSelectsTheAsciiReader) {
 
 TEST(StlRead, BinaryFileWhoseHeaderBeginsWithSolidReadsAsEmptyAscii) {
     StlModel model;
-    const std::string bytes = fixtures::binaryStl(kTwoFacets, 2, 0, "solid but binary");
+    const std::string bytes = StlEncoder::binary(kTwoFacets, 2, 0, "solid but binary");
     EXPECT_TRUE(model.read(fixtures::writeFile("solid.stl", bytes).c_str()));
     EXPECT_EQ(model.indexCount(), 0u);
     EXPECT_TRUE(model.getFaceNormals().empty());
@@ -254,19 +260,18 @@ struct BinaryCase {
 };
 
 TEST(StlReadBinary, KeepsTheWholeRecordsThatAreThere) {
-    using fixtures::binaryStl;
-    const std::string wellFormed = binaryStl(kTwoFacets);
+    const std::string wellFormed = StlEncoder::binary(kTwoFacets);
     std::string textAsBinary =
         "Solid text that went to the binary reader, long enough to hold a count";
     while (textAsBinary.size() < 400) textAsBinary += "\n  facet normal 0 0 1 vertex 1 2 3";
     const BinaryCase cases[] = {
         {"well formed", wellFormed, 2},
-        {"count 0", binaryStl(kTwoFacets, 0), 0},
-        {"count with the top bit set", binaryStl(kTwoFacets, 0x80000000u), 0},
-        {"count of all ones", binaryStl(kTwoFacets, 0xFFFFFFFFu), 0},
-        {"count smaller than the records", binaryStl(kTwoFacets, 1), 1},
-        {"count larger than the records", binaryStl(kTwoFacets, 1000), 2},
-        {"largest count", binaryStl(kTwoFacets, 0x7FFFFFFFu), 2},
+        {"count 0", StlEncoder::binary(kTwoFacets, 0), 0},
+        {"count with the top bit set", StlEncoder::binary(kTwoFacets, 0x80000000u), 0},
+        {"count of all ones", StlEncoder::binary(kTwoFacets, 0xFFFFFFFFu), 0},
+        {"count smaller than the records", StlEncoder::binary(kTwoFacets, 1), 1},
+        {"count larger than the records", StlEncoder::binary(kTwoFacets, 1000), 2},
+        {"largest count", StlEncoder::binary(kTwoFacets, 0x7FFFFFFFu), 2},
         {"text with a large count", textAsBinary, 0},
     };
     for (const BinaryCase& c : cases) {
@@ -296,7 +301,7 @@ TEST(StlReadBinary, KeepsTheWholeRecordsThatAreThere) {
 // A record counts only when all its 50 bytes are there, the attribute
 // included; a file too short for the count reads as an empty model.
 TEST(StlReadBinary, EveryTruncatedPrefixKeepsItsWholeRecords) {
-    const std::string wellFormed = fixtures::binaryStl(kTwoFacets);
+    const std::string wellFormed = StlEncoder::binary(kTwoFacets);
     for (size_t length = 0; length <= wellFormed.size(); ++length) {
         SCOPED_TRACE(length);
         StlModel model;
@@ -310,7 +315,7 @@ TEST(StlReadBinary, EveryTruncatedPrefixKeepsItsWholeRecords) {
 }
 
 TEST(StlReadAscii, EveryTruncatedPrefixReadsAndKeepsTheInvariants) {
-    const std::string text = fixtures::asciiStl(kTwoFacets);
+    const std::string text = StlEncoder::ascii(kTwoFacets);
     for (size_t length = 5; length <= text.size(); ++length) {
         SCOPED_TRACE(length);
         StlModel model;
@@ -325,8 +330,8 @@ TEST(StlReadAscii, EveryTruncatedPrefixReadsAndKeepsTheInvariants) {
 TEST(StlReadBinary, AttributeBytesHaveNoEffect) {
     StlModel plain, marked;
     ASSERT_TRUE(
-        plain.read(fixtures::writeFile("plain.stl", fixtures::binaryStl(kTwoFacets)).c_str()));
-    const std::string markedBytes = fixtures::binaryStl(kTwoFacets, 2, 0xFFFF);
+        plain.read(fixtures::writeFile("plain.stl", StlEncoder::binary(kTwoFacets)).c_str()));
+    const std::string markedBytes = StlEncoder::binary(kTwoFacets, 2, 0xFFFF);
     ASSERT_TRUE(marked.read(fixtures::writeFile("marked.stl", markedBytes).c_str()));
     EXPECT_TRUE(sameFloat3s(vertexList(marked), vertexList(plain)));
     EXPECT_TRUE(sameFloat3s(normalList(marked), normalList(plain)));
@@ -336,7 +341,7 @@ TEST(StlReadBinary, AttributeBytesHaveNoEffect) {
 TEST(StlReadBinary, WeldsSharedCornersOfEqualNormals) {
     const Float3 P{0, 0, 0}, Q{1, 0, 0}, R{1, 1, 0}, S{0, 1, 0};
     StlModel model;
-    const std::string bytes = fixtures::binaryStl({{up, {P, Q, R}}, {up, {P, R, S}}});
+    const std::string bytes = StlEncoder::binary({{up, {P, Q, R}}, {up, {P, R, S}}});
     ASSERT_TRUE(model.read(fixtures::writeFile("quad.stl", bytes).c_str()));
     EXPECT_TRUE(sameFloat3s(vertexList(model), {P, Q, R, S}));
     EXPECT_EQ(indexList(model), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));

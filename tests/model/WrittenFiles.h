@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "../support/StlFixtures.h"
+#include "StlFixtures.h"
 
 // A fresh, empty file in the test's temporary directory, for a writer to
 // overwrite.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "StlFixtures.h"
+#include "Facet.h"
 
 namespace fixtures {
 

@@ -33,8 +33,8 @@ Float3 quantisedNormal(const Float3& p, const Float3& q, const Float3& r) {
     return Float3{quantised(nx / length), quantised(ny / length), quantised(nz / length)};
 }
 
-SoupTriangle facet(const Float3& p, const Float3& q, const Float3& r) {
-    return SoupTriangle{quantisedNormal(p, q, r), {p, q, r}};
+Facet facet(const Float3& p, const Float3& q, const Float3& r) {
+    return Facet{quantisedNormal(p, q, r), {p, q, r}};
 }
 
 float floatFromBits(uint32_t bits) {
@@ -75,7 +75,7 @@ std::vector<Float3> pool(std::mt19937_64& random, size_t size, int specialOneIn)
 
 }  // namespace
 
-std::vector<SoupTriangle> MeshGenerator::torus(uint32_t rings, uint32_t segments) {
+std::vector<Facet> MeshGenerator::torus(uint32_t rings, uint32_t segments) {
     std::vector<Float3> grid;
     grid.reserve(size_t(rings) * segments);
     for (uint32_t ring = 0; ring < rings; ++ring) {
@@ -86,7 +86,7 @@ std::vector<SoupTriangle> MeshGenerator::torus(uint32_t rings, uint32_t segments
     auto at = [&](uint32_t ring, uint32_t segment) -> const Float3& {
         return grid[size_t(ring % rings) * segments + segment % segments];
     };
-    std::vector<SoupTriangle> soup;
+    std::vector<Facet> soup;
     soup.reserve(size_t(rings) * segments * 2);
     for (uint32_t ring = 0; ring < rings; ++ring) {
         for (uint32_t segment = 0; segment < segments; ++segment) {
@@ -101,19 +101,19 @@ std::vector<SoupTriangle> MeshGenerator::torus(uint32_t rings, uint32_t segments
     return soup;
 }
 
-std::vector<SoupTriangle> MeshGenerator::torusOfAbout(uint32_t triangleCount) {
+std::vector<Facet> MeshGenerator::torusOfAbout(uint32_t triangleCount) {
     // Rings about 2.5 times the segments, like a doughnut's proportions.
     const uint32_t segments = std::max(3u, uint32_t(std::lround(std::sqrt(triangleCount / 5.0))));
     const uint32_t rings = std::max(3u, triangleCount / (2 * segments));
     return torus(rings, segments);
 }
 
-std::vector<SoupTriangle> MeshGenerator::randomSoup(uint64_t seed, uint32_t triangleCount) {
+std::vector<Facet> MeshGenerator::randomSoup(uint64_t seed, uint32_t triangleCount) {
     std::mt19937_64 random(seed);
     const std::vector<Float3> positions = pool(random, triangleCount / 2 + 2, 40);
     const std::vector<Float3> normals = pool(random, 6, 4);
-    std::vector<SoupTriangle> soup(triangleCount);
-    for (SoupTriangle& triangle : soup) {
+    std::vector<Facet> soup(triangleCount);
+    for (Facet& triangle : soup) {
         triangle.normal = normals[random() % normals.size()];
         for (Float3& corner : triangle.corners) corner = positions[random() % positions.size()];
     }

@@ -7,14 +7,16 @@
 
 namespace {
 
-void appendLittleEndian32(std::string& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes += char((value >> shift) & 0xFF);
+// The low byteCount bytes of value, least significant first, whatever the
+// host's byte order.
+void appendLittleEndian(std::string& bytes, uint32_t value, int byteCount) {
+    for (int shift = 0; shift < 8 * byteCount; shift += 8) bytes += char((value >> shift) & 0xFF);
 }
 
 void appendFloat(std::string& bytes, float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    appendLittleEndian32(bytes, bits);
+    appendLittleEndian(bytes, bits, 4);
 }
 
 void appendFloat3(std::string& bytes, const Float3& v) {
@@ -48,7 +50,7 @@ class OddWriter {
 public:
     explicit OddWriter(uint64_t seed) : random(seed) {}
 
-    void facet(const SoupTriangle& triangle) {
+    void facet(const Facet& triangle) {
         static const char* const facetWords[] = {"facet normal", "facet", "facet  normal ",
                                                  "\tfacet normal", "surfacet normal"};
         line(std::string(" ") + facetWords[oneIn(8) ? random() % 5 : 0] + " " +
@@ -95,24 +97,31 @@ private:
 
 }  // namespace
 
-std::string StlEncoder::binary(const std::vector<SoupTriangle>& soup) {
-    std::string bytes = "binary STL written by the test generator";
+const char* const StlEncoder::defaultBinaryHeader = "binary STL written by the test generator";
+
+std::string StlEncoder::binary(const std::vector<Facet>& soup) {
+    return binary(soup, uint32_t(soup.size()));
+}
+
+std::string StlEncoder::binary(const std::vector<Facet>& soup, uint32_t claimedCount,
+                               uint16_t attribute, const std::string& headerText) {
+    std::string bytes = headerText.substr(0, 80);
     bytes.resize(80, '\0');
-    appendLittleEndian32(bytes, uint32_t(soup.size()));
+    appendLittleEndian(bytes, claimedCount, 4);
     bytes.reserve(84 + 50 * soup.size());
-    for (const SoupTriangle& triangle : soup) {
+    for (const Facet& triangle : soup) {
         appendFloat3(bytes, triangle.normal);
         for (const Float3& corner : triangle.corners) appendFloat3(bytes, corner);
-        bytes += std::string(2, '\0');
+        appendLittleEndian(bytes, attribute, 2);
     }
     return bytes;
 }
 
-std::string StlEncoder::ascii(const std::vector<SoupTriangle>& soup, const char* numberFormat,
+std::string StlEncoder::ascii(const std::vector<Facet>& soup, const char* numberFormat,
                               const char* lineEnd) {
     const std::string end = lineEnd;
     std::string text = "solid generated" + end;
-    for (const SoupTriangle& triangle : soup) {
+    for (const Facet& triangle : soup) {
         text += "  facet normal " + threeNumbers(numberFormat, triangle.normal, " ") + end;
         text += "    outer loop" + end;
         for (const Float3& corner : triangle.corners) {
@@ -123,11 +132,11 @@ std::string StlEncoder::ascii(const std::vector<SoupTriangle>& soup, const char*
     return text + "endsolid generated" + end;
 }
 
-std::string StlEncoder::oddAscii(const std::vector<SoupTriangle>& soup, uint64_t seed) {
+std::string StlEncoder::oddAscii(const std::vector<Facet>& soup, uint64_t seed) {
     OddWriter writer(seed);
     writer.chooseLineEnd();
     writer.line("solid odd facets and vertex words in the name");
-    for (const SoupTriangle& triangle : soup) writer.facet(triangle);
+    for (const Facet& triangle : soup) writer.facet(triangle);
     return writer.finish();
 }
 

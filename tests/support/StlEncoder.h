@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MeshGenerator.h"
+#include "Facet.h"
 
 // Turns a triangle soup into the bytes of an STL file, written here rather
 // than by StlModel so that tests of reading do not depend on writing, and so
@@ -13,12 +13,22 @@ class StlEncoder {
 public:
     // 80-byte header (never starting with "solid"), the count, and one
     // 50-byte little-endian record per triangle with a zero attribute.
-    static std::string binary(const std::vector<SoupTriangle>& soup);
+    static std::string binary(const std::vector<Facet>& soup);
+
+    // The same records, but the count field claims claimedCount whatever the
+    // records are, every record's attribute is `attribute`, and the header is
+    // headerText cut or padded with zero bytes to 80 (it may begin with
+    // "solid"): files as odd or as broken as exporters write them.
+    static std::string binary(const std::vector<Facet>& soup, uint32_t claimedCount,
+                              uint16_t attribute = 0,
+                              const std::string& headerText = defaultBinaryHeader);
+
+    static const char* const defaultBinaryHeader;
 
     // The usual ASCII layout, numbers printed with printf's numberFormat
     // (for example "%e" or "%.9g"), lines ended by lineEnd.
-    static std::string ascii(const std::vector<SoupTriangle>& soup,
-                             const char* numberFormat = "%.9g", const char* lineEnd = "\n");
+    static std::string ascii(const std::vector<Facet>& soup, const char* numberFormat = "%.9g",
+                             const char* lineEnd = "\n");
 
     // An ASCII text that a careless or broken exporter could write: per facet
     // a random choice of odd number tokens ("-0", "+1.5", "1e5x", "0x1p3",
@@ -27,7 +37,7 @@ public:
     // normal, tabs, runs of blanks, CR LF,
     // upper-case keywords and keywords inside other words; the last line may
     // lack its line feed. Deterministic in seed.
-    static std::string oddAscii(const std::vector<SoupTriangle>& soup, uint64_t seed);
+    static std::string oddAscii(const std::vector<Facet>& soup, uint64_t seed);
 
     static void writeFile(const std::string& path, const std::string& bytes);
 };
