@@ -59,7 +59,7 @@ struct Records {
     }
     std::string bytes() const {
         std::string result = header;
-        fixtures::appendLittleEndian(result, uint32_t(records.size()));
+        StlEncoder::appendLittleEndian(result, uint32_t(records.size()), 4);
         for (const std::string& record : records) result += record;
         return result;
     }

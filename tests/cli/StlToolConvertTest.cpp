@@ -37,7 +37,7 @@ std::vector<std::string> filesIn(const std::string& directory) {
 // Without --ascii or --binary each step takes the other encoding.
 TEST(StlToolConvert, RoundTripGivesTheLibrarysOwnBytes) {
     const std::string directory = makeTestDirectory();
-    const std::string ascii = writeIn(directory, "in.stl", fixtures::asciiStl(oddCube()));
+    const std::string ascii = writeIn(directory, "in.stl", StlEncoder::ascii(oddCube()));
     const std::string binary = directory + "binary.stl", back = directory + "back.stl";
     ASSERT_EQ(runTool({"convert", ascii, binary}).exitStatus, 0);
     EXPECT_EQ(readAll(binary), writtenByLibrary(ascii, true, nullptr, directory + "expected"));

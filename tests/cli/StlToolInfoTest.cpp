@@ -60,14 +60,14 @@ void expectInfoOfFile(const json& info, const std::string& path, const char* enc
 
 TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
     const std::string directory = makeTestDirectory();
-    const std::vector<SoupTriangle> torus = MeshGenerator::torus(30, 40);
+    const std::vector<Facet> torus = MeshGenerator::torus(30, 40);
     struct File {
         std::string path;
         const char* encoding;
     };
     const File files[] = {
         {writeIn(directory, "odd.stl", binaryOf(oddCube())), "binary"},
-        {writeIn(directory, "odd_ascii.stl", fixtures::asciiStl(oddCube())), "ascii"},
+        {writeIn(directory, "odd_ascii.stl", StlEncoder::ascii(oddCube())), "ascii"},
         {writeIn(directory, "torus.stl", StlEncoder::ascii(torus, "%.9g")), "ascii"},
         // No vertices: the box keeps its start values and the radius is infinite.
         {writeIn(directory, "empty.stl", binaryOf({})), "binary"},
@@ -119,7 +119,7 @@ TEST(StlToolInfo, ManyFilesInArgumentOrderWithABadOneInTheMiddle) {
     std::vector<std::string> args = {"info", "--json"}, expectedFiles;
     for (uint32_t i = 0; i < 12; ++i) {
         // Sizes that shrink along the list, so later reads finish first.
-        const std::vector<SoupTriangle> soup = MeshGenerator::torus(40 - 3 * i, 30);
+        const std::vector<Facet> soup = MeshGenerator::torus(40 - 3 * i, 30);
         const std::string path =
             writeIn(directory, "part" + std::to_string(i) + ".stl", StlEncoder::binary(soup));
         args.push_back(path);

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "CubeFixture.h"
+#include "StlEncoder.h"
 #include "StlFixtures.h"
 
 namespace toolfixtures {
-
-using fixtures::Facet;
 
 inline std::string writeIn(const std::string& directory, const std::string& name,
                            const std::string& bytes) {
@@ -30,7 +29,7 @@ inline std::string readAll(const std::string& path) {
 }
 
 inline std::string binaryOf(const std::vector<Facet>& facets) {
-    return fixtures::binaryStl(facets, uint32_t(facets.size()));
+    return StlEncoder::binary(facets, uint32_t(facets.size()));
 }
 
 // A cube whose numbers are not round: every float has all its bits in use.

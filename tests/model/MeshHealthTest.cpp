@@ -17,13 +17,11 @@
 
 namespace {
 
-using fixtures::Facet;
-
 // Through a binary file and the read, as stltool checks a file: the weld
 // splits the cube's corners by normal, and the check must join them again.
 MeshHealth healthOf(const std::vector<Facet>& facets) {
     const std::string path =
-        fixtures::writeFile("mesh.stl", fixtures::binaryStl(facets, uint32_t(facets.size())));
+        fixtures::writeFile("mesh.stl", StlEncoder::binary(facets, uint32_t(facets.size())));
     StlModel model;
     EXPECT_TRUE(model.read(path.c_str()));
     MeshHealth health;
@@ -174,7 +172,7 @@ TEST(MeshHealth, SignedZerosAreOnePosition) {
 // is closed, and cutting out one row of quads opens two rings of edges.
 TEST(MeshHealth, LargeTorusIsSoundUntilARowIsCut) {
     const uint32_t rings = 300, segments = 400;
-    std::vector<SoupTriangle> soup = MeshGenerator::torus(rings, segments);
+    std::vector<Facet> soup = MeshGenerator::torus(rings, segments);
     StlModel model;
     const std::string whole = fixtures::writeFile("torus.stl", StlEncoder::binary(soup));
     ASSERT_TRUE(model.read(whole.c_str()));
@@ -250,10 +248,10 @@ MeshHealth edgesByOrderedMaps(const StlModel& model) {
 TEST(MeshHealth, EdgesAndDuplicatesMatchOrderedMapsOnRandomSoups) {
     for (const uint64_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
-        std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(seed, 20000 * seed);
+        std::vector<Facet> soup = MeshGenerator::randomSoup(seed, 20000 * seed);
         // Some again, their corners turned round.
         for (size_t i = 0; i < 100; ++i) {
-            SoupTriangle again = soup[i * 7];
+            Facet again = soup[i * 7];
             std::rotate(again.corners, again.corners + 1, again.corners + 3);
             soup.push_back(again);
         }

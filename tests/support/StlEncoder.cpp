@@ -5,18 +5,16 @@
 #include <fstream>
 #include <random>
 
-namespace {
-
-// The low byteCount bytes of value, least significant first, whatever the
-// host's byte order.
-void appendLittleEndian(std::string& bytes, uint32_t value, int byteCount) {
+void StlEncoder::appendLittleEndian(std::string& bytes, uint32_t value, int byteCount) {
     for (int shift = 0; shift < 8 * byteCount; shift += 8) bytes += char((value >> shift) & 0xFF);
 }
+
+namespace {
 
 void appendFloat(std::string& bytes, float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    appendLittleEndian(bytes, bits, 4);
+    StlEncoder::appendLittleEndian(bytes, bits, 4);
 }
 
 void appendFloat3(std::string& bytes, const Float3& v) {

@@ -40,4 +40,8 @@ public:
     static std::string oddAscii(const std::vector<Facet>& soup, uint64_t seed);
 
     static void writeFile(const std::string& path, const std::string& bytes);
+
+    // The low byteCount bytes of value, least significant first, whatever the
+    // host's byte order.
+    static void appendLittleEndian(std::string& bytes, uint32_t value, int byteCount);
 };
