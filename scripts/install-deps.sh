@@ -11,7 +11,7 @@ packages=(
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
     xvfb xauth xdotool
     admesh python3-stl
-    man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev
+    man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap
     clang-14 libclang-rt-14-dev
 )
 

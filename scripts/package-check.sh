@@ -2,8 +2,9 @@
 # The install, as users get it. First a library-only build, configured with
 # the GL and GLUT packages hidden: its tests pass, and it installs the mesh
 # library for a consumer project. Then the Debian package: built with CPack,
-# installed with apt-get (root), its programs and manual pages run from the
-# installed paths, the consumer project built against the installed CMake
+# installed on a minimal Debian 12 made by debootstrap (in a chroot), then
+# installed here with apt-get (root), its programs and manual pages run from
+# the installed paths, the consumer project built against the installed CMake
 # package, and the package removed again.
 #   scripts/package-check.sh [BUILD_DIR]
 set -euo pipefail
@@ -75,6 +76,40 @@ check_consumer() {
     [ "$printed" = "$expected" ] || fail "the consumer printed '$printed', not '$expected'"
 }
 
+# A minimal Debian 12, as debootstrap makes it (kept as a tarball between
+# runs, unpacked afresh each time), installs the package with the
+# dependencies it declares from Debian's archive, and its programs then find
+# every library they load. The build machine cannot show this: it has all
+# the development packages.
+check_on_fresh_debian() {
+    local deb=$1 base=$build_dir/debian-12-minbase.tar root=$build_dir/debian-12
+    if [ ! -f "$base" ]; then
+        rm -rf "$root"
+        $sudo debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian \
+            >"$build_dir/debootstrap.log" || fail "debootstrap failed: see $build_dir/debootstrap.log"
+        $sudo tar -C "$root" -cf "$base" .
+    fi
+    $sudo rm -rf "$root"
+    mkdir -p "$root"
+    $sudo tar -C "$root" -xf "$base"
+    $sudo cp "$deb" "$model" "$root/tmp/"
+    $sudo cp /etc/resolv.conf "$root/etc/"
+    $sudo chroot "$root" sh -c 'cd /tmp && apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./stlview_*.deb' \
+        >"$build_dir/fresh-install.log" 2>&1 || fail "no install on Debian 12: see $build_dir/fresh-install.log"
+    local program
+    for program in stlview stltool; do
+        [ -e "$root/usr/bin/$program" ] || continue
+        if $sudo chroot "$root" ldd "/usr/bin/$program" | grep 'not found'; then
+            fail "$program misses libraries on a fresh Debian 12"
+        fi
+    done
+    if [ -e "$root/usr/bin/stltool" ]; then
+        $sudo chroot "$root" stltool info /tmp/tetrahedron.stl >/dev/null || fail "stltool info fails on a fresh Debian 12"
+    fi
+    $sudo rm -rf "$root"
+}
+
 # Library only: nothing may look for GL, GLUT or X11.
 library_dir=$build_dir/library-only
 library_prefix=$build_dir/library-only-prefix
@@ -100,6 +135,7 @@ cmake --build "$package_dir" -j "$jobs"
 rm -f "$package_dir"/stlview_*.deb
 (cd "$package_dir" && cpack -G DEB)
 dpkg-deb --field "$package_dir"/stlview_*.deb Package Version Depends
+check_on_fresh_debian "$(echo "$package_dir"/stlview_*.deb)"
 
 remove_package() { "${apt_get[@]}" remove -y -qq stlview >/dev/null; }
 if dpkg-query -W -f='${Status}' stlview 2>/dev/null | grep -q "ok installed"; then
