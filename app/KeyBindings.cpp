@@ -1,8 +1,12 @@
 #include "KeyBindings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "ModelReload.h"
 #include "PlatformGl.h"
 
 namespace {
@@ -28,12 +32,17 @@ void toggleAxes(AppState& state) {
     state.axesVisible = !state.axesVisible;
 }
 
+void reload(AppState&) {
+    reloadModel();
+}
+
 const KeyBinding keyBindings[] = {
-    {27, quit},
-    {' ', toggleBufferObjects},
-    {'I', toggleInterleaved},
-    {'D', cyclePolygonStyle},
-    {'A', toggleAxes},
+    {27, "Escape", "quit", quit},
+    {' ', "Space", "buffer objects on or off (when the driver has them)", toggleBufferObjects},
+    {'I', "I", "interleaved or separate arrays", toggleInterleaved},
+    {'D', "D", "filled, wireframe, points", cyclePolygonStyle},
+    {'A', "A", "axes on or off", toggleAxes},
+    {'R', "R", "reload the file from disk", reload},
 };
 
 }  // namespace
@@ -45,6 +54,16 @@ void handleKey(AppState& state, unsigned char key) {
             binding.action(state);
             return;
         }
+    }
+}
+
+void printKeyHelp(std::ostream& out) {
+    size_t nameWidth = 0;
+    for (const KeyBinding& binding : keyBindings)
+        nameWidth = std::max(nameWidth, std::strlen(binding.keyName));
+    for (const KeyBinding& binding : keyBindings) {
+        const std::string padding(nameWidth + 2 - std::strlen(binding.keyName), ' ');
+        out << "  " << binding.keyName << padding << binding.help << '\n';
     }
 }
 

@@ -1,22 +1,26 @@
 #pragma once
 
+#include <ostream>
+
 #include "AppState.h"
 
-// The viewer's keys, written once as a table. Letters act alike in either
-// case; keys without a binding do nothing.
-//   Escape  end the process with status 0 (the exit handlers then run)
-//   Space   toggle buffer objects, when they are available
-//   I       toggle interleaved arrays
-//   D       cycle filled, wireframe and point drawing
-//   A       toggle the axes
+// The viewer's keys, written once as a table: each binding carries the name
+// of its key and what it does, and the usage text is built from the same
+// rows. Letters act alike in either case; keys without a binding do nothing.
 struct KeyBinding {
-    unsigned char key;  // upper case for letters
+    unsigned char key;    // upper case for letters
+    const char* keyName;  // as the usage text names the key
+    const char* help;     // what the key does, as the usage text says it
     void (*action)(AppState& state);
 };
 
-// Runs the action bound to `key` on `state`. D also changes GL state, so it
-// needs a current context.
+// Runs the action bound to `key` on `state`. D changes GL state and R
+// reloads the model into the buffers, so both need a current context.
 void handleKey(AppState& state, unsigned char key);
+
+// One line per binding, in table order: two blanks, the key name padded to a
+// column, the help text.
+void printKeyHelp(std::ostream& out);
 
 // Sets the GL polygon mode for style 0 (fill: depth test and culling on),
 // 1 (lines) or 2 (points; both without depth test and culling, so hidden and

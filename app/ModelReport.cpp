@@ -16,11 +16,16 @@ ModelFrame computeModelFrame(const BoundingBox& box) {
     return frame;
 }
 
+float keptViewDistance(float distance, float previousRadius, float radius) {
+    if (radius == previousRadius) return distance;
+    if (!(previousRadius > 0.0f) || !std::isfinite(previousRadius)) return 2.0f * radius;
+    return distance / previousRadius * radius;
+}
+
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
-    const Float3* positions = reinterpret_cast<const Float3*>(model.vertexData());
-    const int32_t indexCount = int32_t(model.indexCount());
-    const double area = computeSurfaceArea(positions, model.indexData(), indexCount);
-    const double volume = computeVolume(positions, model.indexData(), indexCount);
+    const double area =
+        computeSurfaceArea(model.vertexData(), model.indexData(), model.indexCount());
+    const double volume = computeVolume(model.vertexData(), model.indexData(), model.indexCount());
     out << "\nLoading Elapsed Time: " << loadSeconds << " sec.\n" << std::endl;
     out << "Surface Area: " << area << std::endl;
     out << "Volume: " << volume << std::endl;

@@ -17,6 +17,13 @@ struct ModelFrame {
 // (minima FLT_MAX, maxima -FLT_MAX) gives centre 0 and an infinite radius.
 ModelFrame computeModelFrame(const BoundingBox& box);
 
+// The camera distance after the model changed from `previousRadius` to
+// `radius`: the same multiple of the radius as `distance` was, so a zoom the
+// user chose looks the same on the new model (and stays within one to ten
+// radii). Unchanged when the radius is; twice the new radius when the
+// previous one gives no multiple (zero, as before any model, or not finite).
+float keptViewDistance(float distance, float previousRadius, float radius);
+
 // The load-time, surface-area and volume lines, each line flushed. The first
 // line is preceded and followed by an empty line.
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model);

@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "BufferObjects.h"
+#include "ModelReload.h"
 #include "TextOverlay.h"
 
 namespace {
@@ -63,6 +64,7 @@ void renderFrame() {
 }
 
 void onIdle() {
+    reloadModelWhenChanged(appTimer.elapsedSeconds());
     glutPostRedisplay();
 }
 

@@ -11,7 +11,8 @@ void onDisplay();
 // draws axes, mesh and overlay. Leaves the model-view matrix as it found it.
 void renderFrame();
 
-// GLUT idle callback: requests a redisplay, so frames follow without pause.
+// GLUT idle callback: reloads the model when its file changed (looked at
+// twice a second), then requests a redisplay, so frames follow without pause.
 void onIdle();
 
 // GLUT reshape callback: stores the size, then setPerspectiveProjection().

@@ -7,7 +7,11 @@
 
 #include "AppState.h"
 #include "BufferObjects.h"
+#include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "KeyBindings.h"
+#include "LoadingFrame.h"
+#include "ModelReload.h"
 #include "ModelReport.h"
 #include "MouseControl.h"
 #include "SceneRenderer.h"
@@ -59,8 +63,10 @@ const char* chooseModelPath(int argc, char** argv) {
 }
 
 void loadModel(int argc, char** argv) {
+    const char* path = chooseModelPath(argc, argv);
+    watchModelFile(path);
     appTimer.start();
-    appState.model.read(chooseModelPath(argc, argv));
+    if (!appState.model.read(path)) reportReadFailure(appState.model);
     appState.model.printSummary();
     appTimer.stop();
     printLoadReport(std::cout, appTimer.elapsedSeconds(), appState.model);
@@ -74,15 +80,45 @@ ModelFrame placeCamera() {
     return frame;
 }
 
-int runViewer(int argc, char** argv) {
-    resetAppState(argc, argv);
+namespace {
+
+// The usage and the version need no window, so they work without a display.
+bool answeredWithoutWindow(int argc, char** argv) {
+    switch (viewerRequest(argc, argv)) {
+        case ViewerRequest::printUsage:
+            printUsage(std::cout);
+            return true;
+        case ViewerRequest::printVersion:
+            printVersion(std::cout);
+            return true;
+        case ViewerRequest::openModel:
+            break;
+    }
+    return false;
+}
+
+// Without a display the toolkit gives up with its own message and status 1;
+// the hint comes first.
+void setUpWindowOrExplain(int argc, char** argv) {
+    const DisplayProbe probe(argc, argv);
+    if (!probe.found()) printNoDisplayHint(std::cerr);
     setUpWindow(argc, argv);
+}
+
+}  // namespace
+
+int runViewer(int argc, char** argv) {
+    if (answeredWithoutWindow(argc, argv)) return 0;
+    resetAppState(argc, argv);
+    setUpWindowOrExplain(argc, argv);
     setUpGlState();
     // After the model exists and before anything drawn registers its own
     // exit-time state, so the buffers go before the model at exit.
     std::atexit(onExit);
+    showLoadingFrame(chooseModelPath(argc, argv));
     loadModel(argc, argv);
     printModelFrame(std::cout, placeCamera());
+    setPerspectiveProjection();
     setUpBufferObjects();
     disableVsync();
     enterMainLoop();

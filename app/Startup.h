@@ -24,13 +24,18 @@ void setUpLight();
 const char* chooseModelPath(int argc, char** argv);
 
 // Starts the load stopwatch, reads the model from the chosen path, prints the
-// summary, stops the stopwatch and prints the load report. A failed read is
-// not reported: the model as the read left it is summarised instead.
+// summary, stops the stopwatch and prints the load report. A failed read
+// prints its error text on standard error; the model as the read left it is
+// summarised all the same, and the window opens, so nothing else changes.
+// The path is watched for changes from here on.
 void loadModel(int argc, char** argv);
 
 // Derives centre, radius and camera distance from the model's box, stores
 // them in appState and returns them for the report.
 ModelFrame placeCamera();
 
-// The whole start-up sequence; returns 0 only if the main loop returns.
+// The whole start-up sequence; returns 0 only if the main loop returns. The
+// usage or version, when the command line asks for one, is printed instead
+// and 0 returned before any window. Without a display a hint comes first on
+// standard error, then the toolkit ends the process with status 1.
 int runViewer(int argc, char** argv);

@@ -13,18 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "AsciiStlParser.h"
-#include "FileBytes.h"
 #include "MeshGenerator.h"
 #include "PeakMemory.h"
-#include "RecordCorners.h"
 #include "ReferenceStlModel.h"
+#include "SoupParse.h"
 #include "StlEncoder.h"
 #include "StlModel.h"
 
@@ -99,42 +96,6 @@ Measure measure(int runs, const std::function<void()>& readFile) {
     return Measure{median(times), median(peaks)};
 }
 
-// The soup as the readers leave it before welding: positions, per-corner
-// normals, running indices and facet normals, from one bulk read.
-void parseSoupOnly(const FileCase& file) {
-    std::vector<float> vertices, normals;
-    std::vector<uint32_t> indices;
-    std::vector<Float3> faceNormals;
-    std::FILE* stream = std::fopen(file.path.c_str(), "rb");
-    if (!stream) return;
-    FileBytes bytes;
-    if (file.binary) {
-        std::fseek(stream, 84, SEEK_SET);
-        bytes.read(stream, size_t(file.triangles) * RecordCorners::kRecordBytes);
-        const size_t records = bytes.size() / RecordCorners::kRecordBytes;
-        vertices.resize(records * 9);
-        normals.resize(records * 9);
-        indices.resize(records * 3);
-        faceNormals.resize(records);
-        for (size_t k = 0; k < records; ++k) {
-            const unsigned char* record = bytes.data() + k * RecordCorners::kRecordBytes;
-            faceNormals[k] = RecordCorners::float3At(record);
-            for (size_t corner = 0; corner < 3; ++corner) {
-                const Float3 position = RecordCorners::float3At(record + 12 + 12 * corner);
-                std::memcpy(&vertices[9 * k + 3 * corner], &position, sizeof position);
-                std::memcpy(&normals[9 * k + 3 * corner], &faceNormals[k], sizeof(Float3));
-                indices[3 * k + corner] = uint32_t(3 * k + corner);
-            }
-        }
-    } else {
-        // The compact soup the ASCII reader welds from: positions and the
-        // facet of each corner.
-        AsciiStlParser(vertices, indices, faceNormals)
-            .parseFile(stream, uint64_t(file.sizeMB * 1024 * 1024));
-    }
-    std::fclose(stream);
-}
-
 uint64_t modelBytes(StlModel& model) {
     return uint64_t(model.vertexBytes()) + model.normalBytes() + model.indexBytes() +
            model.interleavedBytes() + model.getFaceNormals().size() * sizeof(Float3);
@@ -160,7 +121,9 @@ void benchmark(const FileCase& file, const Options& options) {
     model.read(file.path.c_str());
     const uint64_t finalBytes = modelBytes(model);
     model.clear();
-    const Measure soup = measure(options.runs, [&] { parseSoupOnly(file); });
+    const Measure soup = measure(options.runs, [&] {
+        parseSoupOnly(file.path, file.binary, file.triangles, uint64_t(file.sizeMB * 1024 * 1024));
+    });
     std::printf(
         "%-11s %9.1f %8u | %10.1f %10.1f %10.1f | %8.2f %9.2f | %9.2f %7.0f | %9.1f %9.1f %9.1f "
         "%10.1f\n",

@@ -15,6 +15,17 @@ inline Float3 add(const Float3& a, const Float3& b) {
     return Float3{a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
+inline Float3 subtract(const Float3& a, const Float3& b) {
+    return Float3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// a x b, each product rounded to single precision before the difference.
+// Products commute exactly, so callers choose only the operand order of the
+// cross product itself (a x b = -(b x a), bit for bit).
+inline Float3 cross(const Float3& a, const Float3& b) {
+    return Float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 // Scaled with one reciprocal square root. A vector whose squared length is
 // zero (all-zero normals, normals that cancel, or squares that underflow) has
 // no direction: it is returned unchanged instead of becoming 0 * inf = NaN.
@@ -23,4 +34,16 @@ inline Float3 scaledToUnitLength(const Float3& v) {
     if (lengthSquared == 0.0f) return v;
     const float scale = 1.0f / std::sqrt(lengthSquared);
     return Float3{v.x * scale, v.y * scale, v.z * scale};
+}
+
+// Unit normal of the triangle (p, q, r) by the right-hand rule, (q - p) x
+// (r - p) scaled with one reciprocal square root. A degenerate triangle (or
+// one so small that the squares underflow) has no direction: the zero vector,
+// +0 in every component, not 0 * inf = NaN.
+inline Float3 computeFaceNormal(const Float3& p, const Float3& q, const Float3& r) {
+    const Float3 n = cross(subtract(q, p), subtract(r, p));
+    const float lengthSquared = dot(n, n);
+    if (lengthSquared == 0.0f) return Float3{0.0f, 0.0f, 0.0f};
+    const float scale = 1.0f / std::sqrt(lengthSquared);
+    return Float3{n.x * scale, n.y * scale, n.z * scale};
 }

@@ -4,20 +4,21 @@
 
 #include "Float3.h"
 
-// Measures of an indexed triangle mesh. `positions` is read-only and holds
-// the vertices; triangle k uses indices 3k, 3k+1 and 3k+2. Per-triangle
+// Measures of an indexed triangle mesh, given as StlModel hands it out:
+// `positions` holds three floats x, y, z per vertex (vertex v is floats 3v to
+// 3v+2) and triangle k uses indices 3k, 3k+1 and 3k+2. Per-triangle
 // arithmetic mixes single and double precision in a fixed order so results
 // are reproducible bit for bit; sums accumulate in double.
 //
 // Only whole triangles are measured: one or two surplus indices at the end of
 // the array are ignored, and nothing beyond indices[indexCount - 1] is read.
 
-// Total area of the triangles; 0 for indexCount <= 0.
-double computeSurfaceArea(const Float3* positions, const uint32_t* indices, int32_t indexCount);
+// Total area of the triangles; 0 when there is no whole triangle.
+double computeSurfaceArea(const float* positions, const uint32_t* indices, uint32_t indexCount);
 
 // Signed enclosed volume: positive for triangles wound counter-clockwise seen
-// from outside; 0 for indexCount <= 0.
-double computeVolume(const Float3* positions, const uint32_t* indices, int32_t indexCount);
+// from outside; 0 when there is no whole triangle.
+double computeVolume(const float* positions, const uint32_t* indices, uint32_t indexCount);
 
 // Length of (q - p) x (r - p).
 double parallelogramArea(const Float3& p, const Float3& q, const Float3& r);

@@ -140,10 +140,9 @@ public:
     // "-0" give +0.0.
     static float parseFloat(const std::string& token);
 
-    // m applied to p, each component formed in single precision.
-    static Float3 transformPoint(const Matrix4& m, const Float3& p);
     // Unit normal of the triangle (p, q, r) by the right-hand rule; the zero
-    // vector for a degenerate triangle.
+    // vector for a degenerate triangle. The same as computeFaceNormal of
+    // Float3Math.h, which it calls.
     static Float3 computeFaceNormal(const Float3& p, const Float3& q, const Float3& r);
 
 private:

@@ -22,8 +22,8 @@ void takeFacetNormals(std::vector<Float3>& cornerNormals,
     const std::size_t covered = std::min(cornerCount, facetNormals.size() * 3);
     for (std::size_t q = 0; q < covered; ++q) cornerNormals[q] = facetNormals[q / 3];
     for (std::size_t q = covered; q + 2 < cornerCount; q += 3) {
-        const Float3 normal = StlModel::computeFaceNormal(
-            cornerPositions[q], cornerPositions[q + 1], cornerPositions[q + 2]);
+        const Float3 normal =
+            computeFaceNormal(cornerPositions[q], cornerPositions[q + 1], cornerPositions[q + 2]);
         std::fill_n(cornerNormals.begin() + std::ptrdiff_t(q), 3, normal);
     }
 }

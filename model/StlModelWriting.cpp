@@ -1,9 +1,9 @@
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "Float3Math.h"
 #include "StlModel.h"
 
 namespace {
@@ -108,12 +108,12 @@ public:
 private:
     Float3 positionOf(uint32_t vertex) const {
         const Float3 p = at(positionFloats, vertex);
-        return positionTransform ? StlModel::transformPoint(*positionTransform, p) : p;
+        return positionTransform ? transformPoint(*positionTransform, p) : p;
     }
 
     Float3 normalOf(uint32_t vertex) const {
         const Float3 n = at(normalFloats, vertex);
-        return positionTransform ? StlModel::transformPoint(normalMatrix, n) : n;
+        return positionTransform ? transformPoint(normalMatrix, n) : n;
     }
 
     static Float3 at(const std::vector<float>& floats, uint32_t vertex) {
@@ -206,19 +206,6 @@ bool StlModel::saveBinary(const char* path, const Matrix4* transform) {
     return true;
 }
 
-Float3 StlModel::transformPoint(const Matrix4& m, const Float3& p) {
-    return Float3{((m[0] * p.x + m[4] * p.y) + m[8] * p.z) + m[12],
-                  ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13],
-                  ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14]};
-}
-
 Float3 StlModel::computeFaceNormal(const Float3& p, const Float3& q, const Float3& r) {
-    const Float3 u{q.x - p.x, q.y - p.y, q.z - p.z};
-    const Float3 v{r.x - p.x, r.y - p.y, r.z - p.z};
-    const Float3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - v.x * u.y};
-    const float lengthSquared = (n.x * n.x + n.y * n.y) + n.z * n.z;
-    // A degenerate triangle has no direction: the zero vector, not 0 * inf = NaN.
-    if (lengthSquared == 0.0f) return Float3{0.0f, 0.0f, 0.0f};
-    const float scale = 1.0f / std::sqrt(lengthSquared);
-    return Float3{n.x * scale, n.y * scale, n.z * scale};
+    return ::computeFaceNormal(p, q, r);
 }

@@ -7,14 +7,11 @@
 #   scripts/build-windows-deps.sh DEPS_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
 deps_dir=$(realpath -m "${1:?usage: $0 DEPS_DIR}")
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 prefix=$deps_dir/prefix
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
-
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 # apt-get source needs deb-src entries, which a stock Debian 12 lacks. They
 # are derived from the machine's own binary entries, so the same mirror and

@@ -3,17 +3,28 @@
 # those that are missing. Needs root, or sudo for apt-get.
 #   scripts/install-deps.sh            the native (Linux) build
 #   scripts/install-deps.sh windows    the Windows cross build and Wine
+#   scripts/install-deps.sh fuzz       the native build plus clang for the
+#                                      fuzzers (scripts/run-fuzzers.sh)
+#   scripts/install-deps.sh format     clang-format alone (the CI format check)
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 
 packages=(
     build-essential cmake pkg-config
-    libgtest-dev libbenchmark-dev
+    libgtest-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
     xvfb xauth xdotool
     admesh python3-stl
     man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap
-    clang-14 libclang-rt-14-dev
 )
+
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
+
+if [ "${1:-}" = format ]; then
+    packages=(clang-format-14)
+fi
 
 if [ "${1:-}" = windows ]; then
     # dpkg-dev unpacks the freeglut source package; googletest ships the
@@ -32,8 +43,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,11 +9,9 @@
 #   scripts/package-check.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
 build_dir=$(realpath -m "${1:-build-package}")
-jobs=$(nproc)
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 apt_get=($sudo apt-get -o DPkg::Lock::Timeout=600)
 
 fail() { echo "package-check: $*" >&2; exit 1; }

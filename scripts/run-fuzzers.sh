@@ -6,18 +6,19 @@
 #   scripts/run-fuzzers.sh [SECONDS_PER_TARGET] [BUILD_DIR] [extra libFuzzer flags...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
 seconds=${1:-60}
 build_dir=${2:-build-fuzz}
 shift 2 || shift $# || true
 targets=(stl_read_fuzzer stl_round_trip_fuzzer)
 
-scripts/install-deps.sh
+scripts/install-deps.sh fuzz
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSTLVIEW_BUILD_TESTS=OFF -DSTLVIEW_BUILD_BENCH=OFF -DSTLVIEW_BUILD_FUZZERS=ON \
     "-DCMAKE_CXX_FLAGS=$flags"
-cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}" stl_fuzz_seeds
+cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}" stl_fuzz_seeds
 
 seeds="$build_dir/fuzz-seeds"
 rm -rf "$seeds" && mkdir -p "$seeds"

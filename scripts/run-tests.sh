@@ -4,15 +4,16 @@
 #   scripts/run-tests.sh [BUILD_DIR] [extra cmake arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
 build_dir=${1:-build}
 shift || true
 
 scripts/install-deps.sh
 cmake -S . -B "$build_dir" "$@"
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "$jobs"
 
-run_ctest=(ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)")
+run_ctest=(ctest --test-dir "$build_dir" --output-on-failure -j "$jobs")
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
     "${run_ctest[@]}"
 else

@@ -5,11 +5,12 @@
 #   scripts/run-viewer.sh [FILE.stl]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
 build_dir=build
 scripts/install-deps.sh
 cmake -S . -B "$build_dir"
-cmake --build "$build_dir" -j "$(nproc)" --target stlview default_model
+cmake --build "$build_dir" -j "$jobs" --target stlview default_model
 
 model=()
 if [ $# -ge 1 ]; then model=("$(realpath "$1")"); fi

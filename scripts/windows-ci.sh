@@ -7,10 +7,10 @@
 #   scripts/windows-ci.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 
 build_dir=$(realpath -m "${1:-build-windows}")
 wine_prefix=$build_dir/wineprefix
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 scripts/install-deps.sh windows
 scripts/build-windows-deps.sh "$build_dir/deps"

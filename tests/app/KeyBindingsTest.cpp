@@ -21,8 +21,8 @@ struct KeyCase {
     Toggles expected;  // from vboEnabled = vboAvailable, interleaved and axes on, style 0
 };
 
-// D and Escape touch the GL and the process; they are tested in a window and
-// end to end.
+// D, R and Escape touch the GL, the model's file and the process; they are
+// tested in a window and end to end.
 const KeyCase keyCases[] = {
     {'i', false, {false, false, true, 0}}, {'I', false, {false, false, true, 0}},
     {'a', false, {false, true, false, 0}}, {'A', false, {false, true, false, 0}},

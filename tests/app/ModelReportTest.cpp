@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <sstream>
 
 #include "ModelReport.h"
@@ -46,6 +47,29 @@ TEST(ModelReport, LoadReportOfAnEmptyModelShowsZeroMeasures) {
     std::ostringstream out;
     printLoadReport(out, 0.25, StlModel());
     EXPECT_EQ(out.str(), "\nLoading Elapsed Time: 0.25 sec.\n\nSurface Area: 0\nVolume: 0\n");
+}
+
+// A reload keeps the zoom as a multiple of the radius, so the new model
+// shows at the size the old one did and the drag limits (one to ten radii)
+// still hold.
+TEST(ModelReport, ReloadKeepsTheZoomRelativeToTheRadius) {
+    const float infinity = INFINITY;
+    const struct {
+        const char* name;
+        float distance, previousRadius, radius, expected;
+    } cases[] = {
+        {"same radius keeps the distance to the bit", 3.7f, 1.3f, 1.3f, 3.7f},
+        {"half the radius halves the distance", 6.0f, 2.0f, 1.0f, 3.0f},
+        {"zoomed to the nearest limit stays there", 2.0f, 2.0f, 8.0f, 8.0f},
+        {"nothing before: the start distance", 0.0f, 0.0f, 1.5f, 3.0f},
+        {"infinite before: the start distance", infinity, infinity, 1.5f, 3.0f},
+        {"infinite now: infinite", 4.0f, 2.0f, infinity, infinity},
+        {"nothing now: zero", 4.0f, 2.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keptViewDistance(c.distance, c.previousRadius, c.radius), c.expected);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "GlTestWindow.h"
 #include "KeyBindings.h"
+#include "LoadingFrame.h"
 #include "SceneRenderer.h"
 #include "TextOverlay.h"
 
@@ -143,6 +144,34 @@ TEST(Overlay, RestoresLightingTexturingAndColour) {
     }
     glEnable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+}
+
+// The loading frame shows only its message, white on black, centred in the
+// window, whatever the scene state was.
+TEST(LoadingFrame, ShowsOnlyTheMessageCentredInTheWindow) {
+    resetViewerOnTurnedCube();
+    renderFrame();  // a scene in the buffer that the frame must clear
+    const std::string message = loadingMessage("models/part.stl", true, 684);
+    drawLoadingFrame(message);
+    const Image image = Image::readBackBuffer();
+
+    const int width = int(message.size()) * charWidth;
+    const int left = (image.width - width) / 2;
+    const int baseline = image.height / 2;
+    const Rows rows{baseline - 2, baseline + 11};
+    int minX, maxX;
+    textExtent(image, rows, isWhite, minX, maxX);
+    EXPECT_GE(minX, left);
+    EXPECT_LT(minX, left + charWidth);
+    EXPECT_GT(maxX, left + width - charWidth);
+    EXPECT_LT(maxX, left + width);
+    const int white = countPixels(image, 0, 0, image.width, image.height, isWhite);
+    EXPECT_GT(white, 100);
+    EXPECT_EQ(countPixels(image, left, rows.from, left + width, rows.to, isWhite), white);
+    const auto isBlack = [](const Pixel& p) { return p.r == 0 && p.g == 0 && p.b == 0; };
+    EXPECT_EQ(countPixels(image, 0, 0, image.width, image.height, isBlack) + white,
+              image.width * image.height);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
-// Starts the built viewer on a display, reads its report, quits it with the
-// Escape key or the window's close request as a user would, and checks how it
-// ended.
+// Starts the built viewer on a display, reads its report and its errors,
+// rewrites its file under it, types keys, quits it with the Escape key or the
+// window's close request as a user would, and checks how it ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "CubeFixture.h"
+#include "Version.h"
 #include "ViewerProcess.h"
 
 namespace {
@@ -17,6 +23,21 @@ namespace {
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Writes beside the file, then renames over it, so the viewer never reads a
+// half-written file. Windows refuses the rename while the viewer has the file
+// open for a read, so it is tried again for a while.
+bool replaceFile(const std::string& path, const std::string& bytes) {
+    const std::string written = path + ".part";
+    writeBytes(written, bytes);
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::rename(written, path, error);
+        if (!error) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 // The start-up report up to the support lines, with the load time as T.
@@ -43,6 +64,12 @@ const std::string nothingReadReport =
     startUpReport(0, "(0.000, 0.000, 0.000) - (0.000, 0.000, 0.000)", 0,
                   "Surface Area: 0\nVolume: 0\n"
                   "Center: (0, 0, 0)\nBounding Radius: 0\nCamera Dist: 0\n");
+
+// The +X face of the unit cube alone: an open surface of two triangles.
+const std::string oneFaceReport =
+    startUpReport(2, "(1.000, -1.000, -1.000) - (1.000, 1.000, 1.000)", 4,
+                  "Surface Area: 4\nVolume: 1.33333\n"
+                  "Center: (1, 0, 0)\nBounding Radius: 1.41421\nCamera Dist: 2.82843\n");
 
 const std::string floatMax = "340282346638528859811704183484516925440.000";
 const std::string noTrianglesReport =
@@ -83,31 +110,55 @@ std::string withNewlines(const std::string& output, bool& uniform) {
     return text;
 }
 
-// The load time varies from run to run; everything else is compared as is.
-std::string withoutLoadTime(const std::string& output, bool& timeFound) {
+// `text` with "\n" line ends, each of which was the platform's.
+std::string normalisedLines(const std::string& text) {
+    bool uniformLineEnds = false;
+    const std::string lines = withNewlines(text, uniformLineEnds);
+    EXPECT_TRUE(uniformLineEnds);
+    return lines;
+}
+
+// Standard output with "\n" line ends and the load times as T; `reports`
+// tells how many load times there were.
+std::string normalisedOutput(const ViewerRun& run, size_t& reports) {
+    const std::string text = normalisedLines(run.output);
     static const std::regex loadTime("Loading Elapsed Time: ([0-9.e+-]+) sec\\.");
-    std::smatch match;
-    timeFound = std::regex_search(output, match, loadTime) && std::stod(match[1]) >= 0.0;
-    return std::regex_replace(output, loadTime, "Loading Elapsed Time: T sec.");
+    reports = 0;
+    for (std::sregex_iterator at(text.begin(), text.end(), loadTime), end; at != end; ++at) {
+        EXPECT_GE(std::stod((*at)[1]), 0.0);
+        ++reports;
+    }
+    return std::regex_replace(text, loadTime, "Loading Elapsed Time: T sec.");
 }
 
 // The run printed `report` and the support lines, with the platform's line
-// ends, and ended with status 0 once asked to quit.
-void expectCleanRun(const ViewerRun& run, const std::string& report) {
-    bool uniformLineEnds = false;
-    bool timeFound = false;
-    EXPECT_EQ(withoutLoadTime(withNewlines(run.output, uniformLineEnds), timeFound),
-              report + supportLines());
-    EXPECT_TRUE(uniformLineEnds);
-    EXPECT_TRUE(timeFound);
+// ends, `errors` on standard error, and ended with status 0 once asked to
+// quit.
+void expectCleanRun(const ViewerRun& run, const std::string& report,
+                    const std::string& errors = "") {
+    size_t reports = 0;
+    EXPECT_EQ(normalisedOutput(run, reports), report + supportLines());
+    EXPECT_EQ(reports, 1u);
+    EXPECT_EQ(normalisedLines(run.errors), errors);
     EXPECT_TRUE(run.quitSent);
     EXPECT_EQ(run.exitStatus, 0);
+}
+
+// Starts the viewer, quits it by `quit` once the report is complete, and
+// waits until it has ended; a viewer that ends by itself is only waited for.
+ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& args,
+                    ViewerQuit quit, ViewerDisplay display = ViewerDisplay::shared) {
+    ViewerSession viewer(workDir, args, display);
+    if (viewer.waitFor([](const ViewerRun& run) { return viewerReportComplete(run.output); }))
+        viewer.quit(quit);
+    return viewer.finish();
 }
 
 struct RunCase {
     const char* name;
     std::vector<std::string> args;
     const std::string& report;
+    std::string errors = "";
 };
 
 TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
@@ -117,21 +168,87 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
     writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
     writeBytes(workDir + "/debugger_50k.stl", fixtures::binaryStl(fixtures::cubeFacets(2.0f)));
     writeBytes(workDir + "/no_triangles.stl", fixtures::binaryStl({}));
+    writeBytes(workDir + "/--help", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    std::filesystem::create_directory(workDir + "/folder.stl");
 
+    const std::string openFailure = "stlview: Failed to open a STL file to read: ";
     const RunCase cases[] = {
         {"one relative path is read as given", {"cube.stl"}, smallCubeReport},
         {"one absolute path is read as given", {workDir + "/cube.stl"}, smallCubeReport},
         {"no argument reads the default", {}, largeCubeReport},
         {"two arguments read the default", {"cube.stl", "cube.stl"}, largeCubeReport},
-        {"a missing file reports the empty model", {"missing.stl"}, nothingReadReport},
+        {"a missing file reports the empty model and the error",
+         {"missing.stl"},
+         nothingReadReport,
+         openFailure + "missing.stl\n"},
+        {"a directory reports the empty model and the error",
+         {"folder.stl"},
+         nothingReadReport,
+         openFailure + "folder.stl\n"},
         {"a file without triangles reports an infinite radius",
          {"no_triangles.stl"},
          noTrianglesReport},
+        {"a file really named --help opens", {"--help"}, smallCubeReport},
     };
     for (const RunCase& runCase : cases) {
         SCOPED_TRACE(runCase.name);
-        expectCleanRun(runViewer(workDir, runCase.args, ViewerQuit::escapeKey), runCase.report);
+        expectCleanRun(runViewer(workDir, runCase.args, ViewerQuit::escapeKey), runCase.report,
+                       runCase.errors);
     }
+}
+
+// What a line of the usage must hold: the file argument, the default model,
+// each key of the table with its help, and where stltool is.
+const char* const usagePatterns[] = {
+    "^Usage: stlview \\[FILE\\.stl\\]\n",
+    "debugger_50k\\.stl",
+    "standard error",
+    "\n  Escape +quit\n",
+    "\n  Space +buffer objects",
+    "\n  I +interleaved",
+    "\n  D +filled, wireframe, points\n",
+    "\n  A +axes",
+    "\n  R +reload the file from disk\n",
+    "stltool, installed beside stlview",
+    "stltool render",
+};
+
+TEST(ViewerEndToEnd, HelpAndVersionPrintWithoutAWindowAndExitZero) {
+    const std::string workDir = makeWorkDirectory("stlview_e2e_help");
+    const std::string version = std::string("stlview ") + stlviewVersion + "\n";
+    for (const char* option : {"--help", "-h", "--version"}) {
+        SCOPED_TRACE(option);
+        const ViewerRun run = runViewer(workDir, {option}, ViewerQuit::escapeKey);
+        const std::string output = normalisedLines(run.output);
+        if (std::string(option) == "--version") {
+            EXPECT_EQ(output, version);
+        } else {
+            for (const char* pattern : usagePatterns)
+                EXPECT_TRUE(std::regex_search(output, std::regex(pattern))) << pattern;
+        }
+        EXPECT_EQ(run.errors, "");
+        EXPECT_FALSE(run.quitSent);  // no window to quit
+        EXPECT_EQ(run.exitStatus, 0);
+    }
+}
+
+// With no display at all the toolkit gives up, as before; the hint comes
+// first and names the way to pictures without a display.
+TEST(ViewerEndToEnd, WithoutADisplayTheHintComesFirstAndTheStatusIsOne) {
+    if (!displayCanBeWithheld) GTEST_SKIP() << "this platform always has a desktop";
+    const std::string workDir = makeWorkDirectory("stlview_e2e_no_display");
+    writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+
+    const ViewerRun run =
+        runViewer(workDir, {"cube.stl"}, ViewerQuit::escapeKey, ViewerDisplay::none);
+    EXPECT_EQ(run.output, "");
+    const std::string hint =
+        "stlview: no X display found; 'stltool render FILE.stl -o FILE.png' makes a picture "
+        "without one\n";
+    EXPECT_EQ(run.errors.substr(0, hint.size()), hint);
+    EXPECT_NE(run.errors.find("failed to open display", hint.size()), std::string::npos);
+    EXPECT_FALSE(run.quitSent);
+    EXPECT_EQ(run.exitStatus, 1);
 }
 
 // The toolkit destroys the window and its context before the exit handlers
@@ -141,6 +258,60 @@ TEST(ViewerEndToEnd, ClosingTheWindowEndsTheViewerCleanly) {
     writeBytes(workDir + "/cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
 
     expectCleanRun(runViewer(workDir, {"cube.stl"}, ViewerQuit::closeRequest), smallCubeReport);
+}
+
+// Waits until the viewer has printed `reports` complete reports.
+bool waitForReports(ViewerSession& viewer, size_t reports) {
+    return viewer.waitFor([reports](const ViewerRun& run) {
+        size_t complete = 0;
+        for (size_t at = run.output.find("Camera Dist: "); at != std::string::npos;
+             at = run.output.find("Camera Dist: ", at + 1)) {
+            if (run.output.find('\n', at) != std::string::npos) ++complete;
+        }
+        return complete >= reports;
+    });
+}
+
+// Waits until standard error holds `errors` ("\n" line ends).
+bool waitForErrors(ViewerSession& viewer, const std::string& errors) {
+    return viewer.waitFor([&errors](const ViewerRun& run) {
+        bool uniformLineEnds = false;
+        return withNewlines(run.errors, uniformLineEnds).find(errors) != std::string::npos;
+    });
+}
+
+// The file changes under the running viewer as an exporter rewrites it: a
+// smaller mesh, then gone (a failed read keeps the mesh), then a good one;
+// then R reads it again on demand. Each read that succeeds prints the whole
+// report; the failure prints its error once, not at every look.
+TEST(ViewerEndToEnd, ReloadsWhenTheFileChangesAndWhenRIsPressed) {
+    const std::string workDir = makeWorkDirectory("stlview_e2e_reload");
+    const std::string path = workDir + "/part.stl";
+    writeBytes(path, fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    const std::vector<fixtures::Facet> cube = fixtures::cubeFacets(1.0f);
+    const std::string oneFace = fixtures::binaryStl({cube[0], cube[1]});
+    const std::string openFailure = "stlview: Failed to open a STL file to read: part.stl\n";
+
+    ViewerSession viewer(workDir, {"part.stl"});
+    ASSERT_TRUE(waitForReports(viewer, 1));
+    ASSERT_TRUE(replaceFile(path, oneFace));
+    ASSERT_TRUE(waitForReports(viewer, 2)) << viewer.run().output;
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_TRUE(waitForErrors(viewer, openFailure)) << viewer.run().errors;
+    ASSERT_TRUE(replaceFile(path, fixtures::binaryStl(fixtures::cubeFacets(2.0f))));
+    ASSERT_TRUE(waitForReports(viewer, 3)) << viewer.run().output;
+    ASSERT_TRUE(viewer.typeKey('r'));
+    ASSERT_TRUE(waitForReports(viewer, 4)) << viewer.run().output;
+    viewer.quit(ViewerQuit::escapeKey);
+    const ViewerRun run = viewer.finish();
+
+    size_t reports = 0;
+    EXPECT_EQ(normalisedOutput(run, reports),
+              smallCubeReport + supportLines() + oneFaceReport + largeCubeReport + largeCubeReport);
+    EXPECT_EQ(reports, 4u);
+    EXPECT_EQ(normalisedLines(run.errors), openFailure);
+    EXPECT_TRUE(run.quitSent);
+    EXPECT_EQ(run.exitStatus, 0);
 }
 
 }  // namespace

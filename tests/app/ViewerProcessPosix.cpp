@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,14 +14,28 @@
 #include "X11Display.h"
 
 const char* const viewerLineEnd = "\n";
+const bool displayCanBeWithheld = true;
+
+struct ViewerSession::Process {
+    pid_t pid = -1;
+    int outputFd = -1;
+    int errorFd = -1;
+    bool reaped = false;
+};
 
 namespace {
 
+// Bound for the viewer to end once its output has ended or it was asked to.
+constexpr double exitWaitSeconds = 30.0;
+
 [[noreturn]] void execViewer(const std::string& workDir, const std::string& title,
-                             const std::vector<std::string>& args, int outputFd) {
+                             const std::vector<std::string>& args, ViewerDisplay display,
+                             int outputFd, int errorFd) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a failed test
     if (chdir(workDir.c_str()) != 0) _exit(126);
     dup2(outputFd, STDOUT_FILENO);
+    dup2(errorFd, STDERR_FILENO);
+    if (display == ViewerDisplay::none) unsetenv("DISPLAY");
     std::vector<char*> argv{const_cast<char*>(title.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -27,21 +43,32 @@ namespace {
     _exit(127);
 }
 
-void readUntil(int fd, std::string& output, bool (*done)(const std::string&)) {
+double secondsNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Appends what one ready stream holds; closes it at its end.
+void readReady(int& fd, short events, std::string& text) {
+    if (events == 0) return;
     char buffer[4096];
-    while (done == nullptr || !done(output)) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return;
-        output.append(buffer, size_t(n));
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        text.append(buffer, size_t(n));
+    } else {
+        close(fd);
+        fd = -1;
     }
 }
 
 // Focus first, then type through the XTEST extension: a key sent to the
 // window itself would fail on its release, once the viewer is gone.
-bool pressEscape(const std::string& title) {
+bool typeIntoWindow(const std::string& title, const std::string& keyName) {
     const std::string focus =
         "xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync";
-    return std::system(focus.c_str()) == 0 && std::system("xdotool key Escape") == 0;
+    const std::string type = "xdotool key " + keyName;
+    return std::system(focus.c_str()) == 0 && std::system(type.c_str()) == 0;
 }
 
 bool closeWindow(const std::string& title) {
@@ -56,31 +83,74 @@ bool closeWindow(const std::string& title) {
 
 }  // namespace
 
-ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& args,
-                    ViewerQuit quit) {
+ViewerSession::ViewerSession(const std::string& workDir, const std::vector<std::string>& args,
+                             ViewerDisplay display)
+    : process(new Process) {
     static int runNumber = 0;
-    const std::string title =
-        "stlview-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        execViewer(workDir, title, args, pipeFds[1]);
+    title = "stlview-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
+    int outputPipe[2];
+    int errorPipe[2];
+    if (pipe(outputPipe) != 0) return;
+    if (pipe(errorPipe) != 0) {
+        close(outputPipe[0]);
+        close(outputPipe[1]);
+        return;
     }
-    close(pipeFds[1]);
-    ViewerRun run;
-    readUntil(pipeFds[0], run.output, viewerReportComplete);
-    if (viewerReportComplete(run.output)) {
-        run.quitSent = quit == ViewerQuit::escapeKey ? pressEscape(title) : closeWindow(title);
+    process->pid = fork();
+    if (process->pid == 0) {
+        close(outputPipe[0]);
+        close(errorPipe[0]);
+        execViewer(workDir, title, args, display, outputPipe[1], errorPipe[1]);
     }
-    if (!run.quitSent) kill(child, SIGKILL);
-    readUntil(pipeFds[0], run.output, nullptr);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-    return run;
+    close(outputPipe[1]);
+    close(errorPipe[1]);
+    process->outputFd = outputPipe[0];
+    process->errorFd = errorPipe[0];
+}
+
+ViewerSession::~ViewerSession() {
+    if (process->pid > 0 && !process->reaped) {
+        kill(process->pid, SIGKILL);
+        waitpid(process->pid, nullptr, 0);
+    }
+    if (process->outputFd >= 0) close(process->outputFd);
+    if (process->errorFd >= 0) close(process->errorFd);
+}
+
+bool ViewerSession::waitFor(const std::function<bool(const ViewerRun&)>& done,
+                            double timeoutSeconds) {
+    const double deadline = secondsNow() + timeoutSeconds;
+    while (!done(current)) {
+        const double left = deadline - secondsNow();
+        if (left <= 0.0 || (process->outputFd < 0 && process->errorFd < 0)) return false;
+        pollfd streams[2] = {{process->outputFd, POLLIN, 0}, {process->errorFd, POLLIN, 0}};
+        if (poll(streams, 2, int(left * 1000.0) + 1) < 0) return false;
+        readReady(process->outputFd, streams[0].revents, current.output);
+        readReady(process->errorFd, streams[1].revents, current.errors);
+    }
+    return true;
+}
+
+bool ViewerSession::typeKey(char key) {
+    return typeIntoWindow(title, key == 27 ? "Escape" : std::string(1, key));
+}
+
+bool ViewerSession::quit(ViewerQuit how) {
+    current.quitSent = how == ViewerQuit::escapeKey ? typeKey(27) : closeWindow(title);
+    return current.quitSent;
+}
+
+ViewerRun ViewerSession::finish() {
+    waitFor([](const ViewerRun&) { return false; }, exitWaitSeconds);
+    if (process->pid > 0) {
+        // Streams still open after the bound: the viewer hangs.
+        if (process->outputFd >= 0 || process->errorFd >= 0) kill(process->pid, SIGKILL);
+        int status = 0;
+        waitpid(process->pid, &status, 0);
+        process->reaped = true;
+        if (WIFEXITED(status)) current.exitStatus = WEXITSTATUS(status);
+    }
+    return current;
 }
 
 std::string offeredSwapControlExtension() {

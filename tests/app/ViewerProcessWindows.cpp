@@ -3,17 +3,26 @@
 #include <GL/wglext.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "ViewerProcess.h"
 
 const char* const viewerLineEnd = "\r\n";
+const bool displayCanBeWithheld = false;
+
+struct ViewerSession::Process {
+    HANDLE process = nullptr;
+    HANDLE output = nullptr;
+    HANDLE errors = nullptr;
+};
 
 namespace {
 
 // Bounds for the window to appear after the report and for the viewer to
-// end once asked to quit.
+// end once its output has ended or it was asked to quit.
 constexpr DWORD windowWaitMillis = 30000;
 constexpr DWORD pollMillis = 20;
-constexpr DWORD exitWaitMillis = 30000;
+constexpr double exitWaitSeconds = 30.0;
 
 // The arguments here hold no quote and end in no backslash, so plain quotes
 // give them back unchanged through the C runtime's command-line parser.
@@ -36,29 +45,45 @@ HANDLE viewerJob() {
     return job;
 }
 
-// Starts the viewer with its standard output on a pipe; returns the process
-// and the pipe's read end, or false.
-bool startViewer(const std::string& workDir, const std::string& title,
-                 const std::vector<std::string>& args, HANDLE& process, HANDLE& output) {
+// A pipe whose write end the viewer inherits; returns the read end, or null.
+HANDLE makeOutputPipe(HANDLE& writeEnd) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&output, &writeEnd, &inheritable, 0)) return false;
-    SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+    HANDLE readEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return nullptr;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    return readEnd;
+}
 
+void closeHandle(HANDLE& handle) {
+    if (handle != nullptr) CloseHandle(handle);
+    handle = nullptr;
+}
+
+// Starts the viewer with its standard output and error on pipes.
+bool startViewer(const std::string& workDir, const std::string& title,
+                 const std::vector<std::string>& args, HANDLE& process, HANDLE& output,
+                 HANDLE& errors) {
+    HANDLE outputWriteEnd = nullptr;
+    HANDLE errorWriteEnd = nullptr;
+    output = makeOutputPipe(outputWriteEnd);
+    errors = makeOutputPipe(errorWriteEnd);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdOutput = outputWriteEnd;
+    startup.hStdError = errorWriteEnd;
     char program[MAX_PATH];
     GetFullPathNameA(STLVIEW_PATH, MAX_PATH, program, nullptr);
     std::string line = commandLine(title, args);
     PROCESS_INFORMATION info{};
-    const bool started = CreateProcessA(program, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+    const bool started = output != nullptr && errors != nullptr &&
+                         CreateProcessA(program, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                                         nullptr, workDir.c_str(), &startup, &info) != 0;
-    CloseHandle(writeEnd);
+    closeHandle(outputWriteEnd);
+    closeHandle(errorWriteEnd);
     if (!started) {
-        CloseHandle(output);
+        closeHandle(output);
+        closeHandle(errors);
         return false;
     }
     AssignProcessToJobObject(viewerJob(), info.hProcess);
@@ -68,13 +93,24 @@ bool startViewer(const std::string& workDir, const std::string& title,
     return true;
 }
 
-void readUntil(HANDLE pipe, std::string& output, bool (*done)(const std::string&)) {
-    char buffer[4096];
-    while (done == nullptr || !done(output)) {
-        DWORD n = 0;
-        if (!ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) || n == 0) return;
-        output.append(buffer, n);
+// Appends what the pipe holds without waiting for more; closes it at its
+// end. Returns whether anything was read.
+bool readAvailable(HANDLE& pipe, std::string& text) {
+    if (pipe == nullptr) return false;
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+        closeHandle(pipe);
+        return false;
     }
+    if (available == 0) return false;
+    std::string buffer(available, '\0');
+    DWORD n = 0;
+    if (!ReadFile(pipe, &buffer[0], available, &n, nullptr) || n == 0) {
+        closeHandle(pipe);
+        return false;
+    }
+    text.append(buffer, 0, n);
+    return true;
 }
 
 HWND findVisibleWindow(const std::string& title) {
@@ -86,60 +122,102 @@ HWND findVisibleWindow(const std::string& title) {
     return nullptr;
 }
 
+// freeglut asks Windows for the screen's device context by the name
+// "DISPLAY", which Wine does not know, and says so in two lines on every
+// start. They are the toolkit's, not the viewer's, and say nothing about the
+// run, so they are taken out of what the viewer printed.
+void eraseToolkitScreenWarning(std::string& errors) {
+    static const std::regex warning(
+        "freeglut \\([^)\r\n]*\\): fgPlatformInitialize: CreateDC failed, Screen size info may "
+        "be incorrect\r\nThis is quite likely caused by a bad '-display' parameter\r\n");
+    errors = std::regex_replace(errors, warning, "");
+}
+
+WORD virtualKeyOf(char key) {
+    return key == 27 ? WORD(VK_ESCAPE) : WORD(LOBYTE(VkKeyScanA(key)));
+}
+
 // Brings the window to the front, then types the key through the system's
 // input queue, as a keyboard does.
-bool pressEscape(HWND window) {
+bool typeIntoWindow(const std::string& title, char key) {
+    const HWND window = findVisibleWindow(title);
+    if (window == nullptr) return false;
     SetForegroundWindow(window);
     INPUT keys[2]{};
     keys[0].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = VK_ESCAPE;
+    keys[0].ki.wVk = virtualKeyOf(key);
     keys[1] = keys[0];
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     return SendInput(2, keys, sizeof(INPUT)) == 2;
 }
 
 // The request the system makes when the user clicks the close button.
-bool closeWindow(HWND window) {
-    return PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
-}
-
-bool quitViewer(const std::string& title, ViewerQuit quit) {
+bool closeWindow(const std::string& title) {
     const HWND window = findVisibleWindow(title);
-    if (window == nullptr) return false;
-    return quit == ViewerQuit::escapeKey ? pressEscape(window) : closeWindow(window);
-}
-
-// The viewer's exit status, or -1 when it had to be ended.
-int waitForExit(HANDLE process, bool quitSent) {
-    if (!quitSent || WaitForSingleObject(process, exitWaitMillis) != WAIT_OBJECT_0) {
-        TerminateProcess(process, 1);
-        WaitForSingleObject(process, INFINITE);
-        return -1;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process, &code);
-    return int(code);
+    return window != nullptr && PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
 }
 
 }  // namespace
 
-ViewerRun runViewer(const std::string& workDir, const std::vector<std::string>& args,
-                    ViewerQuit quit) {
+ViewerSession::ViewerSession(const std::string& workDir, const std::vector<std::string>& args,
+                             ViewerDisplay /*display*/)
+    : process(new Process) {
     static int runNumber = 0;
-    const std::string title =
+    title =
         "stlview-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runNumber);
-    HANDLE process = nullptr;
-    HANDLE output = nullptr;
-    if (!startViewer(workDir, title, args, process, output)) return {};
-    ViewerRun run;
-    readUntil(output, run.output, viewerReportComplete);
-    if (viewerReportComplete(run.output)) run.quitSent = quitViewer(title, quit);
-    if (!run.quitSent) TerminateProcess(process, 1);
-    readUntil(output, run.output, nullptr);
-    CloseHandle(output);
-    run.exitStatus = waitForExit(process, run.quitSent);
-    CloseHandle(process);
-    return run;
+    startViewer(workDir, title, args, process->process, process->output, process->errors);
+}
+
+ViewerSession::~ViewerSession() {
+    if (process->process != nullptr) {
+        TerminateProcess(process->process, 1);
+        WaitForSingleObject(process->process, INFINITE);
+    }
+    closeHandle(process->process);
+    closeHandle(process->output);
+    closeHandle(process->errors);
+}
+
+bool ViewerSession::waitFor(const std::function<bool(const ViewerRun&)>& done,
+                            double timeoutSeconds) {
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(timeoutSeconds * 1000.0);
+    while (!done(current)) {
+        if (GetTickCount64() >= deadline) return false;
+        if (process->output == nullptr && process->errors == nullptr) return false;
+        const bool readOutput = readAvailable(process->output, current.output);
+        const bool readErrors = readAvailable(process->errors, current.errors);
+        if (readErrors) eraseToolkitScreenWarning(current.errors);
+        if (!readOutput && !readErrors) Sleep(pollMillis);
+    }
+    return true;
+}
+
+bool ViewerSession::typeKey(char key) {
+    return typeIntoWindow(title, key);
+}
+
+bool ViewerSession::quit(ViewerQuit how) {
+    current.quitSent = how == ViewerQuit::escapeKey ? typeKey(27) : closeWindow(title);
+    return current.quitSent;
+}
+
+ViewerRun ViewerSession::finish() {
+    waitFor([](const ViewerRun&) { return false; }, exitWaitSeconds);
+    if (process->process == nullptr) return current;
+    // Streams still open after the bound: the viewer hangs.
+    const bool ended =
+        process->output == nullptr && process->errors == nullptr &&
+        WaitForSingleObject(process->process, DWORD(exitWaitSeconds * 1000.0)) == WAIT_OBJECT_0;
+    if (ended) {
+        DWORD code = 0;
+        GetExitCodeProcess(process->process, &code);
+        current.exitStatus = int(code);
+    } else {
+        TerminateProcess(process->process, 1);
+        WaitForSingleObject(process->process, INFINITE);
+    }
+    closeHandle(process->process);
+    return current;
 }
 
 // Asked of the driver in a window of the test's own, closed again at once.

@@ -13,9 +13,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stlmesh_consumer: %s\n", model.getErrorMessage().c_str());
         return 1;
     }
-    const auto* positions = reinterpret_cast<const Float3*>(model.vertexData());
     const double area =
-        computeSurfaceArea(positions, model.indexData(), int32_t(model.indexCount()));
+        computeSurfaceArea(model.vertexData(), model.indexData(), model.indexCount());
     std::printf("StlMesh %s: %u triangles, area %.3f\n", stlviewVersion, model.triangleCount(),
                 area);
     return 0;

@@ -12,15 +12,22 @@
 
 namespace {
 
+// The measures take positions as the model hands them out, three floats per
+// vertex; an array of Float3 is such an array.
+const float* floatsOf(const Float3* positions) {
+    return &positions->x;
+}
+
 struct IndexedMesh {
     std::vector<Float3> positions;
     std::vector<uint32_t> indices;
 
-    int32_t indexCount() const { return int32_t(indices.size()); }
+    const float* positionFloats() const { return floatsOf(positions.data()); }
+    uint32_t indexCount() const { return uint32_t(indices.size()); }
     double area() const {
-        return computeSurfaceArea(positions.data(), indices.data(), indexCount());
+        return computeSurfaceArea(positionFloats(), indices.data(), indexCount());
     }
-    double volume() const { return computeVolume(positions.data(), indices.data(), indexCount()); }
+    double volume() const { return computeVolume(positionFloats(), indices.data(), indexCount()); }
 
     std::vector<fixtures::Facet> facets() const {
         std::vector<fixtures::Facet> result;
@@ -135,10 +142,10 @@ TEST(MeshMeasures, DegenerateAndEmptyInputsMeasureZero) {
     const IndexedMesh coincident{{{1, 2, 3}, {1, 2, 3}, {4, 0, 1}}, {0, 1, 2}};
     EXPECT_EQ(coincident.area(), 0.0);
     EXPECT_EQ(coincident.volume(), 0.0);
-    for (int32_t count : {0, -3, INT32_MIN}) {
+    for (uint32_t count : {0u, 1u, 2u}) {
         SCOPED_TRACE(count);
-        EXPECT_EQ(computeSurfaceArea(cube.positions.data(), cube.indices.data(), count), 0.0);
-        EXPECT_EQ(computeVolume(cube.positions.data(), cube.indices.data(), count), 0.0);
+        EXPECT_EQ(computeSurfaceArea(cube.positionFloats(), cube.indices.data(), count), 0.0);
+        EXPECT_EQ(computeVolume(cube.positionFloats(), cube.indices.data(), count), 0.0);
     }
 }
 
@@ -176,9 +183,9 @@ TEST(MeshMeasures, CrossProductsAreRoundedInSinglePrecision) {
     EXPECT_EQ(tripleProduct({1, 0, 0}, {0, a, 1}, {0, 1, a}), singleResult);
     const Float3 positions[] = {{0, 0, 0}, {a, 1, 0}, {1, a, 0}};
     const uint32_t indices[] = {0, 1, 2};
-    EXPECT_EQ(computeSurfaceArea(positions, indices, 3), singleResult * 0.5);
+    EXPECT_EQ(computeSurfaceArea(floatsOf(positions), indices, 3), singleResult * 0.5);
     const Float3 tetra[] = {{1, 0, 0}, {0, a, 1}, {0, 1, a}};
-    EXPECT_EQ(computeVolume(tetra, indices, 3), singleResult * 0.16666666666666666);
+    EXPECT_EQ(computeVolume(floatsOf(tetra), indices, 3), singleResult * 0.16666666666666666);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "StandardAtof.h"
 #include "Float3Math.h"
+#include "StandardAtof.h"
 #include "StlModel.h"
 #include "TokenScanner.h"
 

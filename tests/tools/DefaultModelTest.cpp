@@ -47,8 +47,7 @@ TEST(DefaultModel, IsAClosedOutwardSolidOfFiftyThousandTriangles) {
     }
     EXPECT_EQ(unmatched, 0);
 
-    const Float3* positions = reinterpret_cast<const Float3*>(model.vertexData());
-    EXPECT_GT(computeVolume(positions, indices, int32_t(model.indexCount())), 2.0);
+    EXPECT_GT(computeVolume(model.vertexData(), indices, model.indexCount()), 2.0);
 }
 
 TEST(DefaultModel, HasFlatRegionsThatWeldAndCurvedOnesThatShade) {

@@ -1,0 +1,53 @@
+#include "CommandLine.h"
+
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+
+#include "KeyBindings.h"
+#include "Version.h"
+
+namespace {
+
+bool fileExists(const char* path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+bool isOneOf(const char* argument, std::initializer_list<const char*> options) {
+    for (const char* option : options)
+        if (std::strcmp(argument, option) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+ViewerRequest viewerRequest(int argc, char** argv) {
+    if (argc != 2 || fileExists(argv[1])) return ViewerRequest::openModel;
+    if (isOneOf(argv[1], {"--help", "-h"})) return ViewerRequest::printUsage;
+    if (isOneOf(argv[1], {"--version"})) return ViewerRequest::printVersion;
+    return ViewerRequest::openModel;
+}
+
+void printUsage(std::ostream& out) {
+    out << "Usage: stlview [FILE.stl]\n"
+           "Shows an STL mesh (ASCII or binary) lit and spinning in a window and prints\n"
+           "its report on standard output; read errors go to standard error. Without\n"
+           "FILE, or with more than one argument, opens debugger_50k.stl in the working\n"
+           "directory. The file is read again whenever it changes on disk.\n"
+           "\n"
+           "Keys:\n";
+    printKeyHelp(out);
+    out << "Mouse: left drag orbits, right drag moves the camera nearer or farther.\n"
+           "\n"
+           "stltool, installed beside stlview, reads, checks and converts STL files\n"
+           "without a window, and 'stltool render' makes pictures without a display.\n"
+           "\n"
+           "  -h, --help   this text\n"
+           "  --version    the version\n";
+}
+
+void printVersion(std::ostream& out) {
+    out << "stlview " << stlviewVersion << '\n';
+}

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace {
+
+ViewerRequest requestOf(std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>("stlview")};
+    for (std::string& arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    return viewerRequest(int(args.size()) + 1, argv.data());
+}
+
+// Options only where no file of that name exists; the lookup is relative to
+// the working directory, as the viewer's read is.
+TEST(CommandLine, OptionsAskForUsageOrVersionUnlessAFileHasTheirName) {
+    const std::filesystem::path workDir = testing::TempDir() + "command_line_test";
+    std::filesystem::create_directories(workDir);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(workDir);
+    std::ofstream("--version") << "solid";
+
+    const struct {
+        std::vector<std::string> args;
+        ViewerRequest expected;
+    } cases[] = {
+        {{"--help"}, ViewerRequest::printUsage},
+        {{"-h"}, ViewerRequest::printUsage},
+        {{"--version"}, ViewerRequest::openModel},  // a file of that name is there
+        {{"./--help"}, ViewerRequest::openModel},
+        {{"--HELP"}, ViewerRequest::openModel},
+        {{"-help"}, ViewerRequest::openModel},
+        {{"--help", "part.stl"}, ViewerRequest::openModel},
+        {{}, ViewerRequest::openModel},
+        {{"part.stl"}, ViewerRequest::openModel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
+        EXPECT_EQ(requestOf(c.args), c.expected);
+    }
+    std::filesystem::remove("--version");
+    EXPECT_EQ(requestOf({"--version"}), ViewerRequest::printVersion);
+
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace
