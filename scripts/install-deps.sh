@@ -16,6 +16,7 @@ packages=(
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
     xvfb xauth xdotool
     admesh python3-stl
+    man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap
 )
 
 if [ "${1:-}" = fuzz ]; then
