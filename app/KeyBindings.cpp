@@ -3,8 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "PlatformGl.h"
-
 namespace {
 
 void quit(AppState&) {
@@ -20,7 +18,7 @@ void toggleInterleaved(AppState& state) {
 }
 
 void cyclePolygonStyle(AppState& state) {
-    state.polygonStyle = (state.polygonStyle + 1) % 3;
+    state.polygonStyle = nextPolygonStyle(state.polygonStyle);
     applyPolygonStyle(state.polygonStyle);
 }
 
@@ -46,18 +44,6 @@ void handleKey(AppState& state, unsigned char key) {
             return;
         }
     }
-}
-
-void applyPolygonStyle(int polygonStyle) {
-    if (polygonStyle == 0) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        return;
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, polygonStyle == 1 ? GL_LINE : GL_POINT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
 }
 
 void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {

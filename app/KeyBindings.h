@@ -18,10 +18,5 @@ struct KeyBinding {
 // needs a current context.
 void handleKey(AppState& state, unsigned char key);
 
-// Sets the GL polygon mode for style 0 (fill: depth test and culling on),
-// 1 (lines) or 2 (points; both without depth test and culling, so hidden and
-// back-facing parts show).
-void applyPolygonStyle(int polygonStyle);
-
 // GLUT keyboard callback on appState; the pointer position is not used.
 void onKeyboard(unsigned char key, int x, int y);

@@ -1,20 +1,6 @@
 #include "ModelReport.h"
 
-#include <cmath>
-
 #include "MeshMeasures.h"
-
-ModelFrame computeModelFrame(const BoundingBox& box) {
-    ModelFrame frame;
-    frame.center = {(box.minX + box.maxX) * 0.5f, (box.minY + box.maxY) * 0.5f,
-                    (box.minZ + box.maxZ) * 0.5f};
-    const float hx = (box.maxX - box.minX) * 0.5f;
-    const float hy = (box.maxY - box.minY) * 0.5f;
-    const float hz = (box.maxZ - box.minZ) * 0.5f;
-    frame.radius = std::sqrt(hx * hx + hy * hy + hz * hz);
-    frame.viewDistance = 2.0f * frame.radius;
-    return frame;
-}
 
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
     const Float3* positions = reinterpret_cast<const Float3*>(model.vertexData());

@@ -2,20 +2,8 @@
 
 #include <ostream>
 
-#include "BoundingBox.h"
-#include "Float3.h"
+#include "ModelFrame.h"
 #include "StlModel.h"
-
-// Where the camera looks and how far it stands, derived from the model's box.
-struct ModelFrame {
-    Float3 center;
-    float radius;        // half the box diagonal
-    float viewDistance;  // twice the radius
-};
-
-// All arithmetic in single precision: a box at its empty-read start values
-// (minima FLT_MAX, maxima -FLT_MAX) gives centre 0 and an infinite radius.
-ModelFrame computeModelFrame(const BoundingBox& box);
 
 // The load-time, surface-area and volume lines, each line flushed. The first
 // line is preceded and followed by an empty line.
