@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iostream>
+
+#include "Screenshot.h"
 
 namespace {
 
@@ -26,12 +29,17 @@ void toggleAxes(AppState& state) {
     state.axesVisible = !state.axesVisible;
 }
 
+void screenshot(AppState&) {
+    saveScreenshot(std::cout, std::cerr);
+}
+
 const KeyBinding keyBindings[] = {
     {27, quit},
     {' ', toggleBufferObjects},
     {'I', toggleInterleaved},
     {'D', cyclePolygonStyle},
     {'A', toggleAxes},
+    {'P', screenshot},
 };
 
 }  // namespace

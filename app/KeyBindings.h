@@ -9,6 +9,7 @@
 //   I       toggle interleaved arrays
 //   D       cycle filled, wireframe and point drawing
 //   A       toggle the axes
+//   P       save the window's picture as stlview-NNNN.png (Screenshot.h)
 struct KeyBinding {
     unsigned char key;  // upper case for letters
     void (*action)(AppState& state);
