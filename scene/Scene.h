@@ -2,7 +2,7 @@
 
 #include "BoundingBox.h"
 #include "MeshSource.h"
-#include "ModelFrame.h"
+#include "ModelReport.h"
 
 // The picture of the model, drawn the same way by the viewer's window and by
 // an offscreen context: camera, axes and mesh under the fixed state of

@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libgtest-dev libbenchmark-dev
+    libcli11-dev nlohmann-json3-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
     xvfb xauth xdotool
     admesh python3-stl
@@ -19,6 +20,7 @@ if [ "${1:-}" = windows ]; then
     # GoogleTest sources that are built again for Windows.
     packages=(
         cmake dpkg-dev googletest
+        libcli11-dev
         mingw-w64 g++-mingw-w64-x86-64
         wine wine64
         libgl1-mesa-dri xvfb xauth xdotool

@@ -1,0 +1,60 @@
+#include "MeshFileReports.h"
+
+#include <CLI/CLI.hpp>
+
+#include "ExitCode.h"
+#include "FilesInOrder.h"
+#include "ProgressLine.h"
+#include "StlModel.h"
+#include "Stopwatch.h"
+
+namespace {
+
+FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describe) {
+    const StlFileFacts facts = stlFileFacts(path);
+    StlModel model;
+    Stopwatch stopwatch;
+    stopwatch.start();
+    const bool read = model.read(path.c_str());
+    stopwatch.stop();
+    if (!read) return FileOutcome{FileReport(path), false, model.getErrorMessage()};
+    return describe(path, model, facts, stopwatch.elapsedSeconds());
+}
+
+}  // namespace
+
+void addFileListOptions(CLI::App& command, FileListOptions& options) {
+    command.add_option("FILE", options.paths, "STL files, ASCII or binary")->required();
+    command.add_flag("--json", options.json, "One JSON object per file (JSON Lines)");
+}
+
+int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, bool json,
+                   const DescribeFile& describe) {
+    ProgressLine progress(streams.err, streams.errIsTerminal, paths.size());
+    bool anyFailed = false, anyNotPassed = false, anyPrinted = false;
+    if (paths.size() > 1) progress.show(0, paths[0]);
+    forEachFileInOrder<FileOutcome>(
+        paths.size(), kFilesReadAtOnce,
+        [&](size_t i) { return readAndDescribe(paths[i], describe); },
+        [&](size_t i, FileOutcome& outcome) {
+            progress.clear();
+            if (!outcome.error.empty()) {
+                anyFailed = true;
+                reportFileError(streams.err, paths[i], outcome.error);
+            } else {
+                anyNotPassed = anyNotPassed || !outcome.passed;
+                if (json) {
+                    outcome.report.printJson(streams.out);
+                } else {
+                    if (anyPrinted) streams.out << '\n';
+                    outcome.report.printText(streams.out);
+                }
+                streams.out.flush();
+                anyPrinted = true;
+            }
+            if (i + 1 < paths.size()) progress.show(i + 1, paths[i + 1]);
+        },
+        [&](size_t i) { progress.show(i, paths[i]); });
+    if (anyFailed) return kExitFileError;
+    return anyNotPassed ? kExitProblemFound : kExitSuccess;
+}

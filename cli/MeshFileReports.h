@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FileReport.h"
+#include "StlFileFacts.h"
+#include "ToolStreams.h"
+
+class StlModel;
+
+namespace CLI {
+class App;
+}
+
+// The arguments of a subcommand that reports on each of many files.
+struct FileListOptions {
+    std::vector<std::string> paths;
+    bool json = false;
+};
+
+// FILE... (at least one) and --json.
+void addFileListOptions(CLI::App& command, FileListOptions& options);
+
+// What a subcommand makes of a file it has read: the report to print and
+// whether the file passed, or the reason it could not be judged.
+struct FileOutcome {
+    FileReport report;
+    bool passed = true;
+    std::string error;  // not empty: print this instead of the report
+};
+
+using DescribeFile = std::function<FileOutcome(const std::string& path, const StlModel& model,
+                                               const StlFileFacts& facts, double readSeconds)>;
+
+// Reads the files on a few threads, describes each (on the thread that read
+// it) and prints the reports in the order of paths: as text blocks separated
+// by an empty line, or one JSON object per line. A file that cannot be read
+// or described gets an error line on err, and the others go on. On a
+// terminal, a progress line shows while more than one file, or a read over a
+// second, is under way.
+// Returns kExitFileError when any file failed, else kExitProblemFound when
+// any did not pass, else kExitSuccess.
+int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, bool json,
+                   const DescribeFile& describe);
+
+// How many files are read at once: each read spreads over threads of its own.
+constexpr size_t kFilesReadAtOnce = 4;

@@ -1,0 +1,18 @@
+#include "Subcommand.h"
+
+// Each subcommand's set-up lives in its own file. A new subcommand is one
+// more line in the table (and its file in the build).
+SubcommandRun setUpInfo(CLI::App& command);
+SubcommandRun setUpCheck(CLI::App& command);
+SubcommandRun setUpConvert(CLI::App& command);
+
+const std::vector<Subcommand>& subcommands() {
+    static const std::vector<Subcommand> table = {
+        {"info", "Print each file's counts, box, area, volume, centre and radius", setUpInfo},
+        {"check", "Report each mesh's health: open, non-manifold and badly wound edges",
+         setUpCheck},
+        {"convert", "Write IN to OUT in the other encoding, or as asked, optionally moved",
+         setUpConvert},
+    };
+    return table;
+}

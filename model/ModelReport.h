@@ -1,0 +1,34 @@
+#pragma once
+
+#include <ostream>
+
+#include "BoundingBox.h"
+#include "Float3.h"
+#include "StlModel.h"
+
+// Where the camera looks and how far it stands, derived from the model's box.
+struct ModelFrame {
+    Float3 center;
+    float radius;        // half the box diagonal
+    float viewDistance;  // twice the radius
+};
+
+// All arithmetic in single precision: a box at its empty-read start values
+// (minima FLT_MAX, maxima -FLT_MAX) gives centre 0 and an infinite radius.
+ModelFrame computeModelFrame(const BoundingBox& box);
+
+// The mesh's surface area and signed volume (positive when wound
+// counter-clockwise seen from outside), over its whole triangles.
+struct ModelMeasures {
+    double surfaceArea;
+    double volume;
+};
+
+ModelMeasures measureModel(const StlModel& model);
+
+// The load-time, surface-area and volume lines, each line flushed. The first
+// line is preceded and followed by an empty line.
+void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model);
+
+// The centre, bounding-radius and camera-distance lines, each line flushed.
+void printModelFrame(std::ostream& out, const ModelFrame& frame);
