@@ -16,7 +16,7 @@
 // picture is encoded in memory, so its file functions are left out.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
+#include <stb/stb_image_write.h>
 
 namespace {
 

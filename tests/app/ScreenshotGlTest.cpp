@@ -1,7 +1,7 @@
 // The P key: the window's picture, overlay included, in the next free
 // stlview-NNNN.png of the working directory.
 #include <gtest/gtest.h>
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <fstream>

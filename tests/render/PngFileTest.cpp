@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include "PngFile.h"
 #include "StlFixtures.h"

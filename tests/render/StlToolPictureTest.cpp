@@ -1,7 +1,7 @@
 // stltool render and thumbnail as a script runs them: exit status, message
 // and the files left behind.
 #include <gtest/gtest.h>
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <sstream>
