@@ -25,7 +25,8 @@ SceneView currentView() {
     return {{appState.modelCenter, appState.modelRadius, appState.viewDistance},
             appState.tiltAngle,
             appState.turnAngle + appState.spinAngle,
-            appState.axesVisible};
+            appState.axesVisible,
+            1.0f};
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "PictureFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "ExitCode.h"
@@ -12,15 +14,46 @@ namespace {
 
 // A sample keeps the thumbnail's time bounded on huge files. ASCII text
 // short enough to hold the sample is read whole by the library instead.
-bool readPortion(const std::string& path, const ModelPortion& portion, StlModel& model,
-                 std::string& error) {
+bool readsWhole(const std::string& path, const ModelPortion& portion) {
+    if (portion.maxTriangles == 0) return true;
     const StlFileFacts facts = stlFileFacts(path);
-    const bool whole = portion.maxTriangles == 0 ||
-                       (facts.ascii && facts.sizeBytes <= asciiPrefixBytes(portion.maxTriangles));
-    if (!whole) return readTriangleSample(path, portion.maxTriangles, model, error);
-    if (model.read(path.c_str())) return true;
-    error = model.getErrorMessage();
-    return false;
+    return facts.ascii && facts.sizeBytes <= asciiPrefixBytes(portion.maxTriangles);
+}
+
+// Splats big enough that the sample's corners, about half of them on faces
+// turned to the viewer, still cover every pixel of a model that fills the
+// picture; from 1 pixel (a million triangles at 256 x 256) to 8.
+int splatSizeFor(const RenderOptions& options, uint32_t triangleCount) {
+    const double pixelsPerCorner =
+        double(options.width) * double(options.height) / (1.5 * std::max(triangleCount, 1u));
+    return std::clamp(int(std::ceil(std::sqrt(pixelsPerCorner))), 1, 8);
+}
+
+bool renderWhole(ToolStreams& streams, OffscreenRenderer& renderer, const std::string& inPath,
+                 const RenderOptions& options, RgbaImage& picture, bool& drawn) {
+    StlModel model;
+    if (!model.read(inPath.c_str())) {
+        reportFileError(streams.err, inPath, model.getErrorMessage());
+        return false;
+    }
+    drawn = renderer.render(model, options, picture);
+    return true;
+}
+
+bool renderSample(ToolStreams& streams, OffscreenRenderer& renderer, const std::string& inPath,
+                  const RenderOptions& options, uint32_t maxTriangles, RgbaImage& picture,
+                  bool& drawn) {
+    TriangleSample sample;
+    std::string error;
+    if (!readTriangleSample(inPath, maxTriangles, sample, error)) {
+        reportFileError(streams.err, inPath, error);
+        return false;
+    }
+    RenderOptions sampled = options;
+    if (!sample.complete && options.style == PolygonStyle::fill)
+        sampled.splatSize = splatSizeFor(options, sample.triangleCount());
+    drawn = renderer.render(sample.source(), sample.box, sample.triangleCount(), sampled, picture);
+    return true;
 }
 
 }  // namespace
@@ -28,18 +61,19 @@ bool readPortion(const std::string& path, const ModelPortion& portion, StlModel&
 int writePicture(ToolStreams& streams, OffscreenRenderer& renderer, const std::string& inPath,
                  const std::string& outPath, const RenderOptions& options,
                  const ModelPortion& portion) {
-    StlModel model;
-    std::string error;
-    if (!readPortion(inPath, portion, model, error)) {
-        reportFileError(streams.err, inPath, error);
-        return kExitFileError;
-    }
     RgbaImage picture;
-    if (!renderer.render(model, options, picture)) {
+    bool drawn = false;
+    const bool read = readsWhole(inPath, portion)
+                          ? renderWhole(streams, renderer, inPath, options, picture, drawn)
+                          : renderSample(streams, renderer, inPath, options, portion.maxTriangles,
+                                         picture, drawn);
+    if (!read) return kExitFileError;
+    if (!drawn) {
         streams.err << "stltool: no offscreen GL: " << renderer.error() << std::endl;
         return kExitFileError;
     }
     const bool withAlpha = options.background.a != 255;
+    std::string error;
     if (!writePngFile(outPath, picture, withAlpha, ExistingFile::replace, error)) {
         reportFileError(streams.err, outPath, error);
         return kExitFileError;

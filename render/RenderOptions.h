@@ -21,6 +21,11 @@ struct RenderOptions {
     float tiltAngle = 0.0f;  // degrees; positive looks from above
     float turnAngle = 0.0f;  // degrees about the model's vertical (+Z) axis
     Rgba background{0, 0, 0, 255};
+    // 0: the triangles as `style` says. Otherwise the corners of the front
+    // faces as lit squares of this many pixels, hidden behind nearer ones:
+    // a sample of a dense mesh leaves most pixels between its triangles
+    // empty, but its corners still cover the surface.
+    int splatSize = 0;
 };
 
 // The largest width or height of a picture, the GL's usual viewport limit.

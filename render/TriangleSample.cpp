@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include "StlModel.h"
 
 namespace {
 
@@ -18,17 +17,14 @@ const uint64_t recordBytes = 50;
 const uint64_t denseGapBytes = 4096;
 const size_t runBytes = size_t(1) << 20;
 
-// Positions and normals of the triangles, three corners each.
-struct TriangleSoup {
-    std::vector<float> positions;
-    std::vector<float> normals;
-
-    void add(const float normal[3], const float corners[9]) {
-        positions.insert(positions.end(), corners, corners + 9);
-        for (int corner = 0; corner < 3; ++corner)
-            normals.insert(normals.end(), normal, normal + 3);
+void addTriangle(const float normal[3], const float corners[9], TriangleSample& sample) {
+    for (int corner = 0; corner < 3; ++corner) {
+        sample.interleaved.insert(sample.interleaved.end(), corners + 3 * corner,
+                                  corners + 3 * corner + 3);
+        sample.interleaved.insert(sample.interleaved.end(), normal, normal + 3);
+        sample.indices.push_back(uint32_t(sample.indices.size()));
     }
-};
+}
 
 bool seekTo(std::FILE* file, uint64_t offset) {
 #if defined(_WIN32)
@@ -59,10 +55,10 @@ uint32_t readLittleEndian32(const unsigned char* bytes) {
 }
 
 // STL floats are little-endian IEEE singles, as on every platform we build.
-void addRecord(const unsigned char* record, TriangleSoup& soup) {
+void addRecord(const unsigned char* record, TriangleSample& sample) {
     float values[12];
     std::memcpy(values, record, sizeof values);
-    soup.add(values, values + 3);
+    addTriangle(values, values + 3, sample);
 }
 
 // Reads records by index through a window of the file that slides forward.
@@ -90,21 +86,22 @@ private:
     size_t filled = 0;
 };
 
-bool sampleBinary(std::FILE* file, uint64_t size, uint32_t maxTriangles, TriangleSoup& soup) {
+bool sampleBinary(std::FILE* file, uint64_t size, uint32_t maxTriangles, TriangleSample& sample) {
     unsigned char count[4] = {};
     if (size < headerBytes || readAt(file, 80, count, 4) != 4) return size < headerBytes;
     const uint64_t records =
         std::min<uint64_t>(readLittleEndian32(count), (size - headerBytes) / recordBytes);
     const uint64_t picked = std::min<uint64_t>(records, maxTriangles);
+    sample.complete = picked == records;
     if (picked == 0) return true;
     const bool dense = records / picked * recordBytes <= denseGapBytes;
     RecordReader reader(file, records, dense);
-    soup.positions.reserve(size_t(picked) * 9);
-    soup.normals.reserve(size_t(picked) * 9);
+    sample.interleaved.reserve(size_t(picked) * 18);
+    sample.indices.reserve(size_t(picked) * 3);
     for (uint64_t i = 0; i < picked; ++i) {
         const unsigned char* record = reader.record(i * records / picked);
         if (record == nullptr) return false;
-        addRecord(record, soup);
+        addRecord(record, sample);
     }
     return true;
 }
@@ -129,7 +126,7 @@ const char* afterWord(const char* line, const char* word) {
 
 // Facets as the text gives them: "facet normal x y z", three "vertex x y z"
 // lines, "endfacet". A facet with other than three corners is dropped.
-void sampleAscii(std::FILE* file, uint32_t maxTriangles, TriangleSoup& soup) {
+void sampleAscii(std::FILE* file, uint32_t maxTriangles, TriangleSample& sample) {
     const uint64_t limit = asciiPrefixBytes(maxTriangles);
     char line[512];
     uint64_t consumed = 0;
@@ -137,7 +134,12 @@ void sampleAscii(std::FILE* file, uint32_t maxTriangles, TriangleSoup& soup) {
     float corners[9];
     int cornerCount = 0;
     uint32_t facets = 0;
-    while (facets < maxTriangles && consumed < limit && std::fgets(line, sizeof line, file)) {
+    sample.complete = false;
+    while (facets < maxTriangles && consumed < limit) {
+        if (std::fgets(line, sizeof line, file) == nullptr) {
+            sample.complete = true;
+            break;
+        }
         consumed += std::strlen(line);
         if (const char* rest = afterWord(line, "facet normal")) {
             if (!readThreeNumbers(rest, normal)) normal[0] = normal[1] = 0.0f, normal[2] = 1.0f;
@@ -146,7 +148,7 @@ void sampleAscii(std::FILE* file, uint32_t maxTriangles, TriangleSoup& soup) {
             if (cornerCount < 3 && readThreeNumbers(corner, corners + 3 * cornerCount))
                 ++cornerCount;
         } else if (afterWord(line, "endfacet") != nullptr) {
-            if (cornerCount == 3) soup.add(normal, corners), ++facets;
+            if (cornerCount == 3) addTriangle(normal, corners, sample), ++facets;
             cornerCount = 0;
         }
     }
@@ -158,12 +160,22 @@ bool startsWithSolid(std::FILE* file) {
            std::memcmp(head, "solid", 5) == 0;
 }
 
-void setSoup(const TriangleSoup& soup, StlModel& model) {
-    const uint32_t vertexCount = uint32_t(soup.positions.size() / 3);
-    std::vector<uint32_t> indices(vertexCount);
-    for (uint32_t i = 0; i < vertexCount; ++i) indices[i] = i;
-    model.setMesh(soup.positions.data(), vertexCount, soup.normals.data(), vertexCount,
-                  indices.data(), vertexCount);
+// The box of the finite coordinates, as the model computes its own.
+BoundingBox boxOf(const std::vector<float>& interleaved) {
+    float low[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float high[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (size_t vertex = 0; vertex < interleaved.size(); vertex += 6) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float value = interleaved[vertex + size_t(axis)];
+            if (value < low[axis]) low[axis] = value;
+            if (value > high[axis]) high[axis] = value;
+        }
+    }
+    BoundingBox box;
+    if (interleaved.empty()) return box;
+    box.minX = low[0], box.minY = low[1], box.minZ = low[2];
+    box.maxX = high[0], box.maxY = high[1], box.maxZ = high[2];
+    return box;
 }
 
 }  // namespace
@@ -172,27 +184,32 @@ uint64_t asciiPrefixBytes(uint32_t maxTriangles) {
     return 4096 + uint64_t(maxTriangles) * 512;
 }
 
-bool readTriangleSample(const std::string& path, uint32_t maxTriangles, StlModel& model,
+MeshSource TriangleSample::source() const {
+    const float* vertex = interleaved.data();
+    return {0, 0, vertex, vertex + 3, 6 * sizeof(float), indices.data(), GLsizei(indices.size())};
+}
+
+bool readTriangleSample(const std::string& path, uint32_t maxTriangles, TriangleSample& sample,
                         std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         error = std::strerror(errno);
         return false;
     }
-    TriangleSoup soup;
+    sample = TriangleSample();
     bool read = true;
     if (startsWithSolid(file)) {
         seekTo(file, 0);
-        sampleAscii(file, maxTriangles, soup);
+        sampleAscii(file, maxTriangles, sample);
         read = !std::ferror(file);
     } else {
-        read = sampleBinary(file, fileSize(file), maxTriangles, soup);
+        read = sampleBinary(file, fileSize(file), maxTriangles, sample);
     }
     std::fclose(file);
     if (!read) {
         error = "read error";
         return false;
     }
-    setSoup(soup, model);
+    sample.box = boxOf(sample.interleaved);
     return true;
 }

@@ -45,7 +45,9 @@ void drawScene(const SceneView& view, const BoundingBox& box, const MeshSource& 
     glPushMatrix();
     applyCamera(view);
     if (view.axesVisible) drawBoxAxes(box);
+    glPointSize(view.pointSize);
     drawMesh(mesh);
+    glPointSize(1.0f);
     glPopMatrix();
 }
 

@@ -14,6 +14,7 @@ struct SceneView {
     float tiltAngle;  // degrees about the screen's horizontal axis
     float turnAngle;  // degrees about the model's vertical axis, spin included
     bool axesVisible;
+    float pointSize;  // pixels, for the mesh drawn as points; the viewer's is 1
 };
 
 // Viewport of width x height pixels, 60-degree perspective with near and far
@@ -23,7 +24,7 @@ void applyPerspective(int width, int height, float modelRadius);
 
 // Clears colour, depth and stencil, then draws the axes (when visible) and
 // the mesh from `mesh` under the camera of `view`. Leaves the model-view
-// matrix as it found it.
+// matrix as it found it and the point size at 1.
 void drawScene(const SceneView& view, const BoundingBox& box, const MeshSource& mesh);
 
 // Red, green and blue axes from the origin along +X, +Y, +Z with a dot at each

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "StlFixtures.h"
-#include "StlModel.h"
 #include "TriangleSample.h"
 
 namespace {
@@ -20,20 +19,30 @@ std::vector<Facet> numberedFacets(uint32_t count) {
     return facets;
 }
 
-std::vector<uint32_t> recordsIn(const StlModel& model) {
-    std::vector<uint32_t> records;
-    for (uint32_t t = 0; t < model.triangleCount(); ++t)
-        records.push_back(uint32_t(model.vertexData()[9 * t]));
-    return records;
+struct Sampled {
+    std::vector<uint32_t> records;  // in the order drawn
+    bool complete;
+};
+
+Sampled sample(const std::string& path, uint32_t maxTriangles) {
+    TriangleSample sample;
+    std::string error;
+    EXPECT_TRUE(readTriangleSample(path, maxTriangles, sample, error)) << error;
+    EXPECT_EQ(sample.interleaved.size(), 18 * size_t(sample.triangleCount()));
+    Sampled sampled{{}, sample.complete};
+    for (uint32_t t = 0; t < sample.triangleCount(); ++t) {
+        EXPECT_EQ(sample.indices[3 * t], 3 * t);
+        sampled.records.push_back(uint32_t(sample.interleaved[18 * t]));
+    }
+    if (!sampled.records.empty()) {
+        EXPECT_EQ(sample.box.minX, float(sampled.records.front()));
+        EXPECT_EQ(sample.box.maxX, float(sampled.records.back()));
+        EXPECT_EQ(sample.box.maxY, 1.0f);
+    }
+    return sampled;
 }
 
-std::vector<uint32_t> sample(const std::string& path, uint32_t maxTriangles) {
-    StlModel model;
-    std::string error;
-    EXPECT_TRUE(readTriangleSample(path, maxTriangles, model, error)) << error;
-    EXPECT_EQ(model.vertexCount(), 3 * model.triangleCount());
-    return recordsIn(model);
-}
+using Records = std::vector<uint32_t>;
 
 TEST(TriangleSample, BinaryRecordsAreSpreadEvenlyByStride) {
     struct StrideCase {
@@ -53,7 +62,9 @@ TEST(TriangleSample, BinaryRecordsAreSpreadEvenlyByStride) {
         const std::string path =
             fixtures::writeFile("n" + std::to_string(c.records) + ".stl",
                                 fixtures::binaryStl(numberedFacets(c.records)));
-        EXPECT_EQ(sample(path, c.maxTriangles), c.expected);
+        const Sampled sampled = sample(path, c.maxTriangles);
+        EXPECT_EQ(sampled.records, c.expected);
+        EXPECT_EQ(sampled.complete, c.records <= c.maxTriangles);
     }
 }
 
@@ -62,35 +73,39 @@ TEST(TriangleSample, BinaryCountNeverExceedsTheRecordsPresent) {
     std::string bytes = fixtures::binaryStl(numberedFacets(4), 0xFFFFFFFFu);
     bytes.resize(bytes.size() - 20);
     const std::string path = fixtures::writeFile("liar.stl", bytes);
-    EXPECT_EQ(sample(path, 1000000), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(sample(path, 1000000).records, (Records{0, 1, 2}));
 
     // Holds more than it claims: only the claimed ones count.
     const std::string fewer =
         fixtures::writeFile("fewer.stl", fixtures::binaryStl(numberedFacets(5), 2));
-    EXPECT_EQ(sample(fewer, 10), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(sample(fewer, 10).records, (Records{0, 1}));
 
     const std::string header = fixtures::writeFile("header.stl", std::string(60, 'x'));
-    EXPECT_TRUE(sample(header, 10).empty());
+    EXPECT_TRUE(sample(header, 10).records.empty());
 }
 
 TEST(TriangleSample, AsciiReadsABoundedPrefix) {
     const std::string text = fixtures::asciiStl(numberedFacets(50));
     const std::string path = fixtures::writeFile("text.stl", text);
-    EXPECT_EQ(sample(path, 3), (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(sample(path, 100).size(), 50u);
+    const Sampled prefix = sample(path, 3);
+    EXPECT_EQ(prefix.records, (Records{0, 1, 2}));
+    EXPECT_FALSE(prefix.complete);
+    const Sampled whole = sample(path, 100);
+    EXPECT_EQ(whole.records.size(), 50u);
+    EXPECT_TRUE(whole.complete);
 
     // A facet with a missing corner is dropped; its neighbours stay.
     const std::string broken =
         "solid s\nfacet normal 0 0 1\nouter loop\nvertex 7 0 0\nvertex 7 1 0\nendloop\n"
         "endfacet\nfacet normal 0 0 1\nouter loop\nvertex 8 0 0\nvertex 8 1 0\nvertex 8 0 1\n"
         "endloop\nendfacet\nendsolid s\n";
-    EXPECT_EQ(sample(fixtures::writeFile("broken.stl", broken), 10), (std::vector<uint32_t>{8}));
+    EXPECT_EQ(sample(fixtures::writeFile("broken.stl", broken), 10).records, (Records{8}));
 }
 
 TEST(TriangleSample, AMissingFileFailsWithTheSystemsReason) {
-    StlModel model;
+    TriangleSample sampled;
     std::string error;
-    EXPECT_FALSE(readTriangleSample(testing::TempDir() + "no-such.stl", 10, model, error));
+    EXPECT_FALSE(readTriangleSample(testing::TempDir() + "no-such.stl", 10, sampled, error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
