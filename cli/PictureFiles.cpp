@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ExitCode.h"
+#include "ModelReport.h"
 #include "PngFile.h"
 #include "StlFileFacts.h"
 #include "StlModel.h"
@@ -20,13 +21,31 @@ bool readsWhole(const std::string& path, const ModelPortion& portion) {
     return facts.ascii && facts.sizeBytes <= asciiPrefixBytes(portion.maxTriangles);
 }
 
-// Splats big enough that the sample's corners, about half of them on faces
-// turned to the viewer, still cover every pixel of a model that fills the
-// picture; from 1 pixel (a million triangles at 256 x 256) to 8.
-int splatSizeFor(const RenderOptions& options, uint32_t triangleCount) {
-    const double pixelsPerCorner =
-        double(options.width) * double(options.height) / (1.5 * std::max(triangleCount, 1u));
-    return std::clamp(int(std::ceil(std::sqrt(pixelsPerCorner))), 1, 8);
+// The mean longest edge of the sample's triangles, in model units.
+double meanLongestEdge(const TriangleSample& sample) {
+    const std::vector<float>& v = sample.interleaved;
+    double sum = 0.0;
+    for (size_t t = 0; t + 18 <= v.size(); t += 18) {
+        double longest = 0.0;
+        for (int edge = 0; edge < 3; ++edge) {
+            const size_t a = t + size_t(edge) * 6, b = t + size_t((edge + 1) % 3) * 6;
+            const double dx = v[a] - v[b], dy = v[a + 1] - v[b + 1], dz = v[a + 2] - v[b + 2];
+            longest = std::max(longest, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+        sum += longest;
+    }
+    return sample.triangleCount() == 0 ? 0.0 : sum / sample.triangleCount();
+}
+
+// Splats as wide as the gap a stride sample leaves between its corners: the
+// file's triangles' edge (the sample's, as drawn at the model's distance),
+// times the root of the triangles skipped per one kept. From 1 to 8 pixels.
+int splatSizeFor(const RenderOptions& options, const TriangleSample& sample) {
+    const ModelFrame frame = computeModelFrame(sample.box);
+    // The viewer's framing: 60 degrees of height at twice the radius.
+    const double pixelsPerUnit = options.height / (2.0 * frame.viewDistance * std::tan(M_PI / 6));
+    const double gap = meanLongestEdge(sample) * pixelsPerUnit * std::sqrt(sample.spread);
+    return std::isfinite(gap) ? std::clamp(int(std::ceil(gap)), 1, 8) : 1;
 }
 
 bool renderWhole(ToolStreams& streams, OffscreenRenderer& renderer, const std::string& inPath,
@@ -50,8 +69,8 @@ bool renderSample(ToolStreams& streams, OffscreenRenderer& renderer, const std::
         return false;
     }
     RenderOptions sampled = options;
-    if (!sample.complete && options.style == PolygonStyle::fill)
-        sampled.splatSize = splatSizeFor(options, sample.triangleCount());
+    if (sample.spread > 1.0 && options.style == PolygonStyle::fill)
+        sampled.splatSize = splatSizeFor(options, sample);
     drawn = renderer.render(sample.source(), sample.box, sample.triangleCount(), sampled, picture);
     return true;
 }

@@ -8,13 +8,18 @@
 #include <cstring>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace {
 
 const uint64_t headerBytes = 84;
 const uint64_t recordBytes = 50;
 // Records this close together are read in long runs and picked from memory;
-// farther apart, each is read on its own.
-const uint64_t denseGapBytes = 4096;
+// farther apart, each is read on its own. A positioned read costs about 2 us
+// here, the time to copy some 16 KiB from the page cache.
+const uint64_t denseGapBytes = 16384;
 const size_t runBytes = size_t(1) << 20;
 
 void addTriangle(const float normal[3], const float corners[9], TriangleSample& sample) {
@@ -44,9 +49,21 @@ uint64_t fileSize(std::FILE* file) {
     return size > 0 ? uint64_t(size) : 0;
 }
 
+// One positioned read, straight from the file: no stream buffer in between,
+// so a far record costs one small read, not a buffer's worth.
 size_t readAt(std::FILE* file, uint64_t offset, unsigned char* bytes, size_t count) {
+#if defined(_WIN32)
     if (!seekTo(file, offset)) return 0;
     return std::fread(bytes, 1, count, file);
+#else
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fileno(file), bytes + done, count - done, off_t(offset + done));
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    return done;
+#endif
 }
 
 uint32_t readLittleEndian32(const unsigned char* bytes) {
@@ -93,6 +110,7 @@ bool sampleBinary(std::FILE* file, uint64_t size, uint32_t maxTriangles, Triangl
         std::min<uint64_t>(readLittleEndian32(count), (size - headerBytes) / recordBytes);
     const uint64_t picked = std::min<uint64_t>(records, maxTriangles);
     sample.complete = picked == records;
+    sample.spread = picked == 0 ? 1.0 : double(records) / double(picked);
     if (picked == 0) return true;
     const bool dense = records / picked * recordBytes <= denseGapBytes;
     RecordReader reader(file, records, dense);

@@ -20,6 +20,9 @@ struct TriangleSample {
     std::vector<uint32_t> indices;   // 0, 1, 2, ...
     BoundingBox box;                 // of the finite coordinates; all zero when empty
     bool complete = true;            // every triangle of the file was read
+    // Triangles of the file per triangle read: above 1 the sample has gaps
+    // between its triangles; 1 for a whole file or an ASCII prefix.
+    double spread = 1.0;
 
     uint32_t triangleCount() const { return uint32_t(indices.size() / 3); }
     // Valid while the sample is neither changed nor destroyed.
