@@ -42,8 +42,9 @@ double meanLongestEdge(const TriangleSample& sample) {
 // times the root of the triangles skipped per one kept. From 1 to 8 pixels.
 int splatSizeFor(const RenderOptions& options, const TriangleSample& sample) {
     const ModelFrame frame = computeModelFrame(sample.box);
-    // The viewer's framing: 60 degrees of height at twice the radius.
-    const double pixelsPerUnit = options.height / (2.0 * frame.viewDistance * std::tan(M_PI / 6));
+    // The viewer's framing: 60 degrees of height (tan 30 degrees is
+    // 1 / sqrt(3)) at twice the radius.
+    const double pixelsPerUnit = options.height * std::sqrt(3.0) / (2.0 * frame.viewDistance);
     const double gap = meanLongestEdge(sample) * pixelsPerUnit * std::sqrt(sample.spread);
     return std::isfinite(gap) ? std::clamp(int(std::ceil(gap)), 1, 8) : 1;
 }

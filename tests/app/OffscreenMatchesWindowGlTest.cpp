@@ -81,7 +81,7 @@ int countDifferences(const Image& window, const RgbaImage& offscreen, int rowBeg
     return count;
 }
 
-TEST(OffscreenPicture, EqualsTheWindowsFramePixelForPixel) {
+TEST(OffscreenAndWindow, DrawTheSameScenePixelForPixel) {
     for (int style = 0; style < 3; ++style) {
         SCOPED_TRACE(testing::Message() << "style " << style);
         resetViewerOnTurnedCube();
