@@ -1,7 +1,8 @@
 // Times reading big STL files: the tree-based reference read, the production
 // read, and parsing the records into the soup alone (no weld), on generated
 // tori of 50k and 1M triangles (5M with --big), binary and ASCII. Prints
-// medians, ratios, throughput and the peak memory each read adds. Linux only
+// medians, ratios, throughput and the peak memory each read adds; then the
+// mesh health check against the read at 1M and 5M triangles. Linux only
 // (fork, /proc).
 //
 //   stl_bench [--big] [--runs N] [--dir DIRECTORY]
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "AsciiStlParser.h"
+#include "CheckBenchmark.h"
 #include "FileBytes.h"
 #include "MeshGenerator.h"
 #include "PeakMemory.h"
@@ -226,5 +228,6 @@ int main(int argc, char** argv) {
             std::remove(file.path.c_str());
         }
     }
+    benchmarkMeshCheck(options.directory, options.runs);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "MeshFileReports.h"
 
 #include <CLI/CLI.hpp>
+#include <new>
 
 #include "ExitCode.h"
 #include "FilesInOrder.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describe) {
+FileOutcome readAndDescribeOrThrow(const std::string& path, const DescribeFile& describe) {
     const StlFileFacts facts = stlFileFacts(path);
     StlModel model;
     Stopwatch stopwatch;
@@ -19,6 +20,15 @@ FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describ
     stopwatch.stop();
     if (!read) return FileOutcome{FileReport(path), false, model.getErrorMessage()};
     return describe(path, model, facts, stopwatch.elapsedSeconds());
+}
+
+FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describe) {
+    // On a helper thread, where an escaping exception would end the process.
+    try {
+        return readAndDescribeOrThrow(path, describe);
+    } catch (const std::bad_alloc&) {
+        return FileOutcome{FileReport(path), false, "Not enough memory for the file."};
+    }
 }
 
 }  // namespace

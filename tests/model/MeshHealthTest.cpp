@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "CubeFixture.h"
@@ -196,6 +200,75 @@ TEST(MeshHealth, ArraysWithSurplusCornersCountWholeTrianglesOnly) {
     MeshHealth health;
     ASSERT_TRUE(checkMeshHealth(vertices, 4, indices, 4, normals, 1, health));
     expectHealth(health, {1, 3, 3, 0, 0, 0, 0, 1});
+}
+
+// The edge and duplicate counts as plainly as they can be written: ordered
+// maps over positions, edges and corner sets.
+MeshHealth edgesByOrderedMaps(const StlModel& model) {
+    std::map<Float3, uint32_t, Float3Less> positionIds;
+    std::vector<uint32_t> idOfVertex;
+    for (uint32_t v = 0; v < model.vertexCount(); ++v) {
+        const float* p = model.vertexData() + 3 * v;
+        // -0 and +0 are one key; a NaN is a position of its own.
+        const Float3 key{p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f};
+        const uint32_t fresh = uint32_t(positionIds.size() + idOfVertex.size());
+        idOfVertex.push_back(hasNaN(key) ? fresh : positionIds.emplace(key, fresh).first->second);
+    }
+    struct Uses {
+        int total = 0, upward = 0;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, Uses> edges;
+    std::set<std::array<uint32_t, 3>> cornerSets;
+    MeshHealth health;
+    health.triangleCount = model.triangleCount();
+    for (uint32_t t = 0; t < model.triangleCount(); ++t) {
+        std::array<uint32_t, 3> ids;
+        for (int k = 0; k < 3; ++k) ids[k] = idOfVertex[model.indexData()[3 * t + k]];
+        std::array<uint32_t, 3> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        health.duplicateTriangles += !cornerSets.insert(sorted).second;
+        if (sorted[0] == sorted[1] || sorted[1] == sorted[2]) continue;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t from = ids[k], to = ids[(k + 1) % 3];
+            Uses& uses = edges[{std::min(from, to), std::max(from, to)}];
+            ++uses.total;
+            uses.upward += from < to;
+        }
+    }
+    for (const auto& [edge, uses] : edges) {
+        ++health.edgeCount;
+        health.boundaryEdges += uses.total == 1;
+        health.nonManifoldEdges += uses.total > 2;
+        health.inconsistentEdges += uses.total == 2 && uses.upward != 1;
+    }
+    return health;
+}
+
+// Random soups from small pools of positions and normals, with signed zeros,
+// NaNs and infinities: many shared, non-manifold, collapsed and repeated
+// triangles, and corners split by normal that must join again.
+TEST(MeshHealth, EdgesAndDuplicatesMatchOrderedMapsOnRandomSoups) {
+    for (const uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::vector<SoupTriangle> soup = MeshGenerator::randomSoup(seed, 20000 * seed);
+        // Some again, their corners turned round.
+        for (size_t i = 0; i < 100; ++i) {
+            SoupTriangle again = soup[i * 7];
+            std::rotate(again.corners, again.corners + 1, again.corners + 3);
+            soup.push_back(again);
+        }
+        const std::string path = fixtures::writeFile("soup.stl", StlEncoder::binary(soup));
+        StlModel model;
+        ASSERT_TRUE(model.read(path.c_str()));
+        MeshHealth health;
+        ASSERT_TRUE(checkMeshHealth(model, health));
+        MeshHealth expected = edgesByOrderedMaps(model);
+        expected.degenerateTriangles = health.degenerateTriangles;
+        expected.disagreeingNormals = health.disagreeingNormals;
+        expectHealth(health, expected);
+        EXPECT_GT(health.nonManifoldEdges, 0u);
+        EXPECT_GT(health.duplicateTriangles, 0u);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "CheckBenchmark.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "MeshGenerator.h"
+#include "MeshHealth.h"
+#include "StlEncoder.h"
+#include "StlModel.h"
+
+namespace {
+
+double medianMilliseconds(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+// Both in this process, one after the other, so that they meet the same
+// warm heap; the read's own table above times reads in fresh processes.
+void benchmarkMeshCheck(const std::string& directory, int runs) {
+    std::printf("\ncheck vs read, medians of %d runs, binary tori\n", runs);
+    std::printf("%9s %9s | %9s %9s | %10s\n", "tris", "size MB", "read ms", "check ms",
+                "check/read");
+    for (const uint32_t triangles : {1000000u, 5000000u}) {
+        const std::string path = directory + "/bench_check.stl";
+        const std::string bytes = StlEncoder::binary(MeshGenerator::torusOfAbout(triangles));
+        StlEncoder::writeFile(path, bytes);
+        const double readMs = medianMilliseconds(runs, [&] {
+            StlModel model;
+            model.read(path.c_str());
+        });
+        StlModel model;
+        model.read(path.c_str());
+        MeshHealth health;
+        const double checkMs = medianMilliseconds(runs, [&] { checkMeshHealth(model, health); });
+        std::printf("%9u %9.1f | %9.1f %9.1f | %10.2f%s\n", model.triangleCount(),
+                    double(bytes.size()) / (1024.0 * 1024.0), readMs, checkMs, checkMs / readMs,
+                    health.isSound() ? "" : "  (not sound!)");
+        std::fflush(stdout);
+        std::remove(path.c_str());
+    }
+}

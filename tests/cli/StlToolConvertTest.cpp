@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "MeshGenerator.h"
+#include "StlEncoder.h"
+#include "StlModel.h"
+#include "ToolFixtures.h"
+#include "ToolProcess.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+using namespace toolfixtures;
+
+// What the library's own writer makes of the file at path.
+std::string writtenByLibrary(const std::string& path, bool binary, const Matrix4* transform,
+                             const std::string& scratch) {
+    StlModel model;
+    EXPECT_TRUE(model.read(path.c_str()));
+    EXPECT_TRUE(model.save(scratch.c_str(), binary, transform));
+    return readAll(scratch);
+}
+
+std::vector<std::string> filesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Without --ascii or --binary each step takes the other encoding.
+TEST(StlToolConvert, RoundTripGivesTheLibrarysOwnBytes) {
+    const std::string directory = makeTestDirectory();
+    const std::string ascii = writeIn(directory, "in.stl", fixtures::asciiStl(oddCube()));
+    const std::string binary = directory + "binary.stl", back = directory + "back.stl";
+    ASSERT_EQ(runTool({"convert", ascii, binary}).exitStatus, 0);
+    EXPECT_EQ(readAll(binary), writtenByLibrary(ascii, true, nullptr, directory + "expected"));
+    const ToolRun run = runTool({"convert", binary, back});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(readAll(back), writtenByLibrary(ascii, false, nullptr, directory + "expected"));
+    EXPECT_EQ(filesIn(directory),
+              (std::vector<std::string>{"back.stl", "binary.stl", "expected", "in.stl"}));
+}
+
+TEST(StlToolConvert, ScaleThenTranslateIsTheWritersTransform) {
+    const std::string directory = makeTestDirectory();
+    const std::string in = writeIn(directory, "in.stl", binaryOf(oddCube()));
+    const std::string out = directory + "out.stl";
+    ASSERT_EQ(
+        runTool({"convert", "--binary", "--scale", "2.5", "--translate", "1,-2,0.125", in, out})
+            .exitStatus,
+        0);
+    Matrix4 transform{};
+    transform[0] = transform[5] = transform[10] = 2.5f;
+    transform[12] = 1.0f, transform[13] = -2.0f, transform[14] = 0.125f, transform[15] = 1.0f;
+    EXPECT_EQ(readAll(out), writtenByLibrary(in, true, &transform, directory + "expected"));
+}
+
+// The whole file is read before the temporary one replaces it.
+TEST(StlToolConvert, InPlaceKeepsTheMesh) {
+    const std::string directory = makeTestDirectory();
+    const std::string path = writeIn(directory, "part.stl", binaryOf(oddCube()));
+    const std::string expected = writtenByLibrary(path, false, nullptr, directory + "expected");
+    ASSERT_EQ(runTool({"convert", path, path}).exitStatus, 0);
+    EXPECT_EQ(readAll(path), expected);
+}
+
+// OUT's folder is a plain file, so nothing can be opened there, for root
+// too: the writer's message, naming OUT and not the temporary file.
+TEST(StlToolConvert, OutThatCannotBeOpenedReportsTheWritersMessage) {
+    const std::string directory = makeTestDirectory();
+    const std::string in = writeIn(directory, "in.stl", binaryOf(oddCube()));
+    const std::string out = writeIn(directory, "plain.txt", "not a folder") + "/out.stl";
+    const ToolRun run = runTool({"convert", in, out});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "stltool: " + out + ": Failed to open a ASCII file to save\n");
+    EXPECT_EQ(filesIn(directory), (std::vector<std::string>{"in.stl", "plain.txt"}));
+}
+
+#ifndef _WIN32
+
+// A device cannot be replaced, so it is written in place: the library's
+// message for the failed write, and nothing else touched.
+TEST(StlToolConvert, FullDeviceReportsTheWritersMessage) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string directory = makeTestDirectory();
+    const std::string in = writeIn(directory, "in.stl", binaryOf(oddCube()));
+    const ToolRun run = runTool({"convert", "--binary", in, "/dev/full"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "stltool: /dev/full: Failed to write a binary file to save\n");
+    EXPECT_EQ(filesIn(directory), std::vector<std::string>{"in.stl"});
+}
+
+// Writes that stop part way: the tool killed by the file-size limit, or its
+// writes refused past it. Either way OUT holds what it held before.
+TEST(StlToolConvert, InterruptedWriteLeavesOutAsItWas) {
+    const std::string directory = makeTestDirectory();
+    const std::string in =
+        writeIn(directory, "in.stl", StlEncoder::binary(MeshGenerator::torus(40, 40)));
+    const std::string before = "the file that was there\n";
+    const std::string out = writeIn(directory, "out.stl", before);
+    for (const bool signalIgnored : {true, false}) {
+        SCOPED_TRACE(signalIgnored ? "write refused" : "tool killed");
+        ToolStart start;
+        start.fileSizeLimit = 4096;
+        start.fileSizeSignalIgnored = signalIgnored;
+        const ToolRun run = runTool({"convert", "--ascii", in, out}, start);
+        EXPECT_EQ(readAll(out), before);
+        if (signalIgnored) {
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_EQ(run.err, "stltool: " + out + ": Failed to write a ASCII file to save\n");
+            EXPECT_EQ(filesIn(directory), (std::vector<std::string>{"in.stl", "out.stl"}));
+        } else {
+            EXPECT_EQ(run.exitStatus, -1);
+        }
+    }
+}
+
+TEST(StlToolConvert, ReadOnlyFolderReportsTheOpenFailure) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const std::string directory = makeTestDirectory();
+    const std::string in = writeIn(directory, "in.stl", binaryOf(oddCube()));
+    const std::string locked = directory + "locked/";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const ToolRun run = runTool({"convert", in, locked + "out.stl"});
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "stltool: " + locked + "out.stl: Failed to open a ASCII file to save\n");
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
+}
+
+// A counter on a terminal, per file; nothing but results elsewhere.
+TEST(StlToolProgress, CounterShowsOnATerminalOnly) {
+    const std::string directory = makeTestDirectory();
+    const std::string a = writeIn(directory, "a.stl", binaryOf(oddCube()));
+    const std::string b = writeIn(directory, "b.stl", binaryOf(openCube()));
+    ToolStart onTerminal;
+    onTerminal.errOnTerminal = true;
+    const ToolRun shown = runTool({"check", a, b}, onTerminal);
+    EXPECT_EQ(shown.exitStatus, 3);
+    EXPECT_NE(shown.err.find("[1/2] " + a), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("[2/2] " + b), std::string::npos) << shown.err;
+    const ToolRun hidden = runTool({"check", a, b});
+    EXPECT_EQ(hidden.err, "");
+    EXPECT_EQ(hidden.out, shown.out);
+}
+
+#endif
+
+}  // namespace

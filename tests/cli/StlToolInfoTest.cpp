@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "MeshGenerator.h"
+#include "ModelReport.h"
+#include "StlEncoder.h"
+#include "StlModel.h"
+#include "ToolFixtures.h"
+#include "ToolProcess.h"
+
+namespace {
+
+using namespace toolfixtures;
+using nlohmann::json;
+
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// JSON has no infinity: the tool writes null.
+void expectFloat(const json& value, float expected) {
+    if (!std::isfinite(expected)) {
+        EXPECT_TRUE(value.is_null()) << value;
+        return;
+    }
+    EXPECT_TRUE(sameBits(value.get<float>(), expected)) << value << " vs " << expected;
+}
+
+void expectPoint(const json& value, const Float3& expected) {
+    ASSERT_EQ(value.size(), 3u);
+    expectFloat(value[0], expected.x);
+    expectFloat(value[1], expected.y);
+    expectFloat(value[2], expected.z);
+}
+
+// Every number the tool prints is the library's, bit for bit.
+void expectInfoOfFile(const json& info, const std::string& path, const char* encoding) {
+    StlModel model;
+    ASSERT_TRUE(model.read(path.c_str()));
+    const ModelFrame frame = computeModelFrame(model.bounds());
+    const ModelMeasures measures = measureModel(model);
+    const BoundingBox& box = model.bounds();
+    EXPECT_EQ(info["file"], path);
+    EXPECT_EQ(info["encoding"], encoding);
+    EXPECT_EQ(info["file_size"].get<uint64_t>(), readAll(path).size());
+    EXPECT_GE(info["read_seconds"].get<double>(), 0.0);
+    EXPECT_EQ(info["triangles"].get<uint32_t>(), model.triangleCount());
+    EXPECT_EQ(info["indices"].get<uint32_t>(), model.indexCount());
+    EXPECT_EQ(info["vertices"].get<uint32_t>(), model.vertexCount());
+    EXPECT_EQ(info["normals"].get<uint32_t>(), model.normalCount());
+    expectPoint(info["bounding_box"]["min"], {box.minX, box.minY, box.minZ});
+    expectPoint(info["bounding_box"]["max"], {box.maxX, box.maxY, box.maxZ});
+    EXPECT_EQ(info["surface_area"].get<double>(), measures.surfaceArea);
+    EXPECT_EQ(info["volume"].get<double>(), measures.volume);
+    expectPoint(info["center"], frame.center);
+    expectFloat(info["bounding_radius"], frame.radius);
+}
+
+TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
+    const std::string directory = makeTestDirectory();
+    const std::vector<SoupTriangle> torus = MeshGenerator::torus(30, 40);
+    struct File {
+        std::string path;
+        const char* encoding;
+    };
+    const File files[] = {
+        {writeIn(directory, "odd.stl", binaryOf(oddCube())), "binary"},
+        {writeIn(directory, "odd_ascii.stl", fixtures::asciiStl(oddCube())), "ascii"},
+        {writeIn(directory, "torus.stl", StlEncoder::ascii(torus, "%.9g")), "ascii"},
+        // No vertices: the box keeps its start values and the radius is infinite.
+        {writeIn(directory, "empty.stl", binaryOf({})), "binary"},
+    };
+    std::vector<std::string> args = {"info", "--json"};
+    for (const File& file : files) args.push_back(file.path);
+    const ToolRun run = runTool(args);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> jsonLines = lines(run.out);
+    ASSERT_EQ(jsonLines.size(), std::size(files));
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].path);
+        expectInfoOfFile(json::parse(jsonLines[i]), files[i].path, files[i].encoding);
+    }
+}
+
+TEST(StlToolInfo, TextShowsTheViewersNumbers) {
+    const std::string directory = makeTestDirectory();
+    const std::string path = writeIn(directory, "cube.stl", binaryOf(fixtures::cubeFacets(1.0f)));
+    const ToolRun run = runTool({"info", path});
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::vector<std::string> expected = {
+        path,
+        "  encoding:          binary",
+        "  file size (bytes): 684",
+        "  triangles:         12",
+        "  indices:           36",
+        "  vertices:          24",
+        "  normals:           24",
+        "  bounding box:      (-1.000, -1.000, -1.000) - (1.000, 1.000, 1.000)",
+        "  surface area:      24",
+        "  volume:            8",
+        "  centre:            (0, 0, 0)",
+        "  bounding radius:   1.73205",
+    };
+    std::vector<std::string> actual = lines(run.out);
+    // The read time differs from run to run.
+    ASSERT_EQ(actual.size(), expected.size() + 1);
+    EXPECT_EQ(actual[3].rfind("  read time (s):     ", 0), 0u) << actual[3];
+    actual.erase(actual.begin() + 3);
+    EXPECT_EQ(actual, expected);
+}
+
+// Read on several threads, printed in argument order; a bad file in the
+// middle gets its error line and the others their reports.
+TEST(StlToolInfo, ManyFilesInArgumentOrderWithABadOneInTheMiddle) {
+    const std::string directory = makeTestDirectory();
+    std::vector<std::string> args = {"info", "--json"}, expectedFiles;
+    for (uint32_t i = 0; i < 12; ++i) {
+        // Sizes that shrink along the list, so later reads finish first.
+        const std::vector<SoupTriangle> soup = MeshGenerator::torus(40 - 3 * i, 30);
+        const std::string path =
+            writeIn(directory, "part" + std::to_string(i) + ".stl", StlEncoder::binary(soup));
+        args.push_back(path);
+        expectedFiles.push_back(path);
+        if (i == 5) args.push_back(directory + "missing.stl");
+    }
+    const ToolRun run = runTool(args);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err,
+              "stltool: " + directory + "missing.stl: Failed to open a STL file to read\n");
+    const std::vector<std::string> jsonLines = lines(run.out);
+    ASSERT_EQ(jsonLines.size(), expectedFiles.size());
+    for (size_t i = 0; i < jsonLines.size(); ++i) {
+        const json info = json::parse(jsonLines[i]);
+        EXPECT_EQ(info["file"], expectedFiles[i]);
+        EXPECT_EQ(info["triangles"].get<uint32_t>(), 2 * (40 - 3 * i) * 30);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ToolFixtures.h"
+#include "ToolProcess.h"
+#include "Version.h"
+
+namespace {
+
+using namespace toolfixtures;
+
+struct ExitCase {
+    std::vector<std::string> args;  // "@NAME" stands for the file NAME in the test directory
+    int status;
+    const char* outHas;  // a piece standard output holds ("" for none: it must be empty)
+    const char* errHas;  // a piece standard error holds ("" for none: it must be empty)
+};
+
+const ExitCase exitCases[] = {
+    {{"--help"},
+     0,
+     "Exit status:\n  0  success\n  1  a file could not be read or written\n"
+     "  2  usage error\n  3  (check) a problem was found",
+     ""},
+    {{"info", "--help"}, 0, "--json", ""},
+    {{"check", "--help"}, 0, "consistently wound", ""},
+    {{"convert", "--help"}, 0, "--translate", ""},
+    {{}, 2, "", "stltool: A subcommand is required"},
+    {{"info"}, 2, "", "stltool: FILE is required"},
+    {{"info", "--bogus", "@cube.stl"}, 2, "", "stltool: "},
+    {{"frobnicate"}, 2, "", "stltool: "},
+    {{"convert", "@cube.stl"}, 2, "", "stltool: OUT is required"},
+    {{"convert", "--ascii", "--binary", "@cube.stl", "@out.stl"}, 2, "", "excludes"},
+    {{"convert", "--scale", "0", "@cube.stl", "@out.stl"}, 2, "", "stltool: "},
+    {{"convert", "--translate", "1,2", "@cube.stl", "@out.stl"}, 2, "", "stltool: "},
+    {{"info", "@cube.stl"}, 0, "triangles:", ""},
+    {{"check", "@cube.stl"}, 0, "sound:                yes", ""},
+    {{"check", "@open.stl"}, 3, "sound:                no", ""},
+    {{"check", "@cube.stl", "@open.stl"}, 3, "boundary edges:       4", ""},
+    {{"check", "@open.stl", "@missing.stl"}, 1, "boundary edges", "missing.stl"},
+    {{"convert", "@cube.stl", "@out.stl"}, 0, "", ""},
+    {{"convert", "@missing.stl", "@out.stl"}, 1, "", "missing.stl"},
+};
+
+std::vector<std::string> withPaths(const std::vector<std::string>& args,
+                                   const std::string& directory) {
+    std::vector<std::string> result;
+    for (const std::string& arg : args)
+        result.push_back(arg[0] == '@' ? directory + arg.substr(1) : arg);
+    return result;
+}
+
+TEST(StlToolUsage, EveryExitStatusWithItsOutput) {
+    const std::string directory = makeTestDirectory();
+    writeIn(directory, "cube.stl", binaryOf(fixtures::cubeFacets(1.0f)));
+    writeIn(directory, "open.stl", binaryOf(openCube()));
+    for (const ExitCase& exitCase : exitCases) {
+        const std::vector<std::string> args = withPaths(exitCase.args, directory);
+        std::string command;
+        for (const std::string& arg : exitCase.args) command += arg + " ";
+        SCOPED_TRACE(command);
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.exitStatus, exitCase.status);
+        if (*exitCase.outHas) {
+            EXPECT_NE(run.out.find(exitCase.outHas), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(run.out, "");
+        }
+        if (*exitCase.errHas) {
+            EXPECT_EQ(run.err.rfind("stltool: ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(exitCase.errHas), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST(StlToolUsage, VersionIsTheProjectVersion) {
+    const ToolRun run = runTool({"--version"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, std::string("stltool ") + stlviewVersion + "\n");
+}
+
+// The library's own text, with the path in front rather than at its end.
+TEST(StlToolUsage, FileErrorsNameThePathOnce) {
+    const std::string directory = makeTestDirectory();
+    // The folder without its trailing separator, which Windows' command-line
+    // quoting would take for an escape.
+    const std::string folder = directory.substr(0, directory.size() - 1);
+    for (const std::string& path : {directory + "missing.stl", folder}) {
+        SCOPED_TRACE(path);
+        const ToolRun run = runTool({"info", path});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "stltool: " + path + ": Failed to open a STL file to read\n");
+    }
+}
+
+}  // namespace
