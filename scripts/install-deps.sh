@@ -21,11 +21,7 @@ if [ "${1:-}" = windows ]; then
     # GoogleTest sources that are built again for Windows.
     packages=(
         cmake dpkg-dev googletest
-<<<<<<< HEAD
-        libcli11-dev libstb-dev
-=======
-        libcli11-dev nlohmann-json3-dev
->>>>>>> issue-10
+        libcli11-dev nlohmann-json3-dev libstb-dev
         mingw-w64 g++-mingw-w64-x86-64
         wine wine64
         libgl1-mesa-dri xvfb xauth xdotool
