@@ -34,13 +34,7 @@ std::string pictureInFolder(const std::string& folder, const std::string& inPath
 // Without a named view or angles the picture is the iso view.
 void applyNamedView(RenderRequest& request) {
     const bool anglesGiven = request.tilt->count() > 0 || request.turn->count() > 0;
-    const std::string name = request.view.empty() && !anglesGiven ? "iso" : request.view;
-    for (const NamedView& view : namedViews()) {
-        if (name == view.name) {
-            request.options.tiltAngle = view.tiltAngle;
-            request.options.turnAngle = view.turnAngle;
-        }
-    }
+    applyNamedView(request.view.empty() && !anglesGiven ? "iso" : request.view, request.options);
 }
 
 int render(ToolStreams& streams, RenderRequest& request) {

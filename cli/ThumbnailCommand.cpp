@@ -26,12 +26,7 @@ RenderOptions thumbnailOptions(int size) {
     options.width = options.height = size;
     options.axesVisible = false;
     options.background = {0, 0, 0, 0};
-    for (const NamedView& view : namedViews()) {
-        if (std::string(view.name) == "iso") {
-            options.tiltAngle = view.tiltAngle;
-            options.turnAngle = view.turnAngle;
-        }
-    }
+    applyNamedView("iso", options);
     return options;
 }
 

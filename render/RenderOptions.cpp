@@ -40,6 +40,17 @@ const std::vector<NamedView>& namedViews() {
     return views;
 }
 
+bool applyNamedView(const std::string& name, RenderOptions& options) {
+    for (const NamedView& view : namedViews()) {
+        if (name == view.name) {
+            options.tiltAngle = view.tiltAngle;
+            options.turnAngle = view.turnAngle;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parseColor(const std::string& text, Rgba& color) {
     for (const NamedColor& named : namedColors) {
         if (text == named.name) {

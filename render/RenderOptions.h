@@ -44,6 +44,10 @@ struct NamedView {
 // the front-right-top corner direction (1, -1, 1).
 const std::vector<NamedView>& namedViews();
 
+// Sets the tilt and turn of `options` to those of the view called `name`;
+// false, leaving them alone, for a name not in namedViews().
+bool applyNamedView(const std::string& name, RenderOptions& options);
+
 // A colour name (black, white, grey, transparent) or #RRGGBB or #RRGGBBAA in
 // hexadecimal digits of either case. Returns false, leaving `color` alone,
 // for anything else.

@@ -36,12 +36,7 @@ RenderOptions optionsFor(const char* view, PolygonStyle style, bool axes) {
     options.height = 120;
     options.style = style;
     options.axesVisible = axes;
-    for (const NamedView& named : namedViews()) {
-        if (std::string(named.name) == view) {
-            options.tiltAngle = named.tiltAngle;
-            options.turnAngle = named.turnAngle;
-        }
-    }
+    EXPECT_TRUE(applyNamedView(view, options)) << view;
     return options;
 }
 
