@@ -1,11 +1,10 @@
 // PNG files as another program reads them back, and writes that fail
 // without leaving anything behind.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <stb/stb_image.h>
 
 #include "PngFile.h"
 #include "StlFixtures.h"
