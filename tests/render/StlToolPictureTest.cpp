@@ -4,6 +4,7 @@
 #include <stb/stb_image.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "CubeFixture.h"
@@ -164,6 +165,36 @@ TEST(StlToolThumbnail, IsASquareWithTheModelOpaqueOnATransparentBackground) {
     const ToolRun missing = runTool({"thumbnail", (folder / "none.stl").string(), png});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.stl"), std::string::npos);
+}
+
+// The file managers' entry, run as they run it: %s the size, %i the input,
+// %o the output.
+TEST(StlToolThumbnail, TheThumbnailerEntryRunsTheToolForEverySTLType) {
+    std::ifstream entry(STLVIEW_THUMBNAILER);
+    ASSERT_TRUE(entry) << STLVIEW_THUMBNAILER;
+    std::string line, exec, mimeTypes;
+    while (std::getline(entry, line)) {
+        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+        if (line.rfind("MimeType=", 0) == 0) mimeTypes = line.substr(9);
+    }
+    for (const char* type :
+         {"model/stl;", "model/x.stl-ascii;", "model/x.stl-binary;", "application/sla;"}) {
+        EXPECT_NE(mimeTypes.find(type), std::string::npos) << type;
+    }
+    const std::string cube =
+        fixtures::writeFile("cube.stl", fixtures::binaryStl(fixtures::cubeFacets(1.0f)));
+    const std::string png = (freshFolder("entry") / "t.png").string();
+    std::istringstream words(exec);
+    std::string word;
+    std::vector<std::string> arguments;
+    words >> word;
+    ASSERT_EQ(word, "stltool");
+    while (words >> word) {
+        arguments.push_back(word == "%s" ? "48" : word == "%i" ? cube : word == "%o" ? png : word);
+    }
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(opaquePixels(png, 48), 0);
 }
 
 }  // namespace
