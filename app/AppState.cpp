@@ -18,7 +18,7 @@ bool resetAppState(int /*argc*/, char** /*argv*/) {
     appState.turnAngle = 0.0f;
     appState.viewDistance = 10.0f;
     appState.modelRadius = 0.0f;
-    appState.polygonStyle = 0;
+    appState.polygonStyle = PolygonStyle::fill;
     appState.axesVisible = true;
     appState.interleavedBufferId = 0;
     appState.separateBufferId = 0;

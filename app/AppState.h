@@ -2,6 +2,7 @@
 
 #include "Float3.h"
 #include "PlatformGl.h"
+#include "PolygonStyle.h"
 #include "StlModel.h"
 #include "Stopwatch.h"
 
@@ -22,7 +23,7 @@ struct AppState {
     float pointerY;
     int windowWidth;
     int windowHeight;
-    int polygonStyle;  // 0 fill, 1 line, 2 point
+    PolygonStyle polygonStyle;
     bool axesVisible;
     bool interleavedEnabled;
     bool vboAvailable;

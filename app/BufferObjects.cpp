@@ -1,6 +1,5 @@
 #include "BufferObjects.h"
 
-#include <cstdint>
 #include <iostream>
 
 #include "AppState.h"
@@ -10,11 +9,6 @@
 namespace {
 
 const char* const bufferObjectExtension = "GL_ARB_vertex_buffer_object";
-
-// Buffer-object pointers are byte offsets into the bound buffer.
-const void* bufferOffset(std::uintptr_t bytes) {
-    return reinterpret_cast<const void*>(bytes);
-}
 
 GLuint generateBuffer() {
     GLuint id = 0;
@@ -72,27 +66,25 @@ void uploadModelBuffers() {
     glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void drawMeshFromBuffers() {
+MeshSource bufferObjectSource() {
     const StlModel& model = appState.model;
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
+    const GLsizei indexCount = GLsizei(model.indexCount());
     if (appState.interleavedEnabled) {
-        glBindBufferPtr(GL_ARRAY_BUFFER, appState.interleavedBufferId);
-        glNormalPointer(GL_FLOAT, model.stride(), bufferOffset(3 * sizeof(float)));
-        glVertexPointer(3, GL_FLOAT, model.stride(), bufferOffset(0));
-    } else {
-        glBindBufferPtr(GL_ARRAY_BUFFER, appState.separateBufferId);
-        glNormalPointer(GL_FLOAT, 0, bufferOffset(model.vertexBytes()));
-        glVertexPointer(3, GL_FLOAT, 0, bufferOffset(0));
+        return {appState.interleavedBufferId,
+                appState.indexBufferId,
+                bufferOffset(0),
+                bufferOffset(3 * sizeof(float)),
+                model.stride(),
+                bufferOffset(0),
+                indexCount};
     }
-    glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, appState.indexBufferId);
-    glDrawElements(GL_TRIANGLES, GLsizei(model.indexCount()), GL_UNSIGNED_INT, bufferOffset(0));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    // The client-array path reads its pointers as offsets while a buffer is
-    // bound, so nothing stays bound after this path.
-    glBindBufferPtr(GL_ARRAY_BUFFER, 0);
-    glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return {appState.separateBufferId,
+            appState.indexBufferId,
+            bufferOffset(0),
+            bufferOffset(model.vertexBytes()),
+            0,
+            bufferOffset(0),
+            indexCount};
 }
 
 void releaseBuffers() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeshSource.h"
 #include "PlatformGl.h"
 
 class GlExtensionRegistry;
@@ -24,10 +25,9 @@ void setUpBufferObjects();
 // no buffer bound, so either path may draw the first frame.
 void uploadModelBuffers();
 
-// The mesh from the buffers, interleaved or separate as appState says, in one
-// glDrawElements call. Leaves no buffer bound to either target and both client
-// arrays disabled.
-void drawMeshFromBuffers();
+// The mesh in the buffers, interleaved or separate as appState says, for
+// drawMesh (which binds them and leaves nothing bound).
+MeshSource bufferObjectSource();
 
 // Deletes the three buffers and sets their ids to 0.
 void releaseBuffers();

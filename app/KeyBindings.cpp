@@ -4,10 +4,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "ModelReload.h"
-#include "PlatformGl.h"
+#include "Screenshot.h"
 
 namespace {
 
@@ -24,12 +25,16 @@ void toggleInterleaved(AppState& state) {
 }
 
 void cyclePolygonStyle(AppState& state) {
-    state.polygonStyle = (state.polygonStyle + 1) % 3;
+    state.polygonStyle = nextPolygonStyle(state.polygonStyle);
     applyPolygonStyle(state.polygonStyle);
 }
 
 void toggleAxes(AppState& state) {
     state.axesVisible = !state.axesVisible;
+}
+
+void screenshot(AppState&) {
+    saveScreenshot(std::cout, std::cerr);
 }
 
 void reload(AppState&) {
@@ -43,6 +48,7 @@ const KeyBinding keyBindings[] = {
     {'D', "D", "filled, wireframe, points", cyclePolygonStyle},
     {'A', "A", "axes on or off", toggleAxes},
     {'R', "R", "reload the file from disk", reload},
+    {'P', "P", "save the window's picture as stlview-NNNN.png", screenshot},
 };
 
 }  // namespace
@@ -65,18 +71,6 @@ void printKeyHelp(std::ostream& out) {
         const std::string padding(nameWidth + 2 - std::strlen(binding.keyName), ' ');
         out << "  " << binding.keyName << padding << binding.help << '\n';
     }
-}
-
-void applyPolygonStyle(int polygonStyle) {
-    if (polygonStyle == 0) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        return;
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, polygonStyle == 1 ? GL_LINE : GL_POINT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
 }
 
 void onKeyboard(unsigned char key, int /*x*/, int /*y*/) {

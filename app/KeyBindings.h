@@ -14,18 +14,14 @@ struct KeyBinding {
     void (*action)(AppState& state);
 };
 
-// Runs the action bound to `key` on `state`. D changes GL state and R
-// reloads the model into the buffers, so both need a current context.
+// Runs the action bound to `key` on `state`. D changes GL state, R reloads
+// the model into the buffers and P reads the frame back, so they need a
+// current context.
 void handleKey(AppState& state, unsigned char key);
 
 // One line per binding, in table order: two blanks, the key name padded to a
 // column, the help text.
 void printKeyHelp(std::ostream& out);
-
-// Sets the GL polygon mode for style 0 (fill: depth test and culling on),
-// 1 (lines) or 2 (points; both without depth test and culling, so hidden and
-// back-facing parts show).
-void applyPolygonStyle(int polygonStyle);
 
 // GLUT keyboard callback on appState; the pointer position is not used.
 void onKeyboard(unsigned char key, int x, int y);

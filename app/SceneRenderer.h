@@ -7,8 +7,9 @@
 void onDisplay();
 
 // One frame into the back buffer, without the swap: advances the spin by the
-// time on appTimer since the last frame (20 degrees per second), clears,
-// draws axes, mesh and overlay. Leaves the model-view matrix as it found it.
+// time on appTimer since the last frame (20 degrees per second), draws the
+// scene (Scene.h) from client arrays or buffer objects, then the overlay. Leaves the model-view
+// matrix as it found it.
 void renderFrame();
 
 // GLUT idle callback: reloads the model when its file changed (looked at
@@ -25,14 +26,6 @@ void setPerspectiveProjection();
 // Viewport over the window, orthographic projection of window pixels (origin
 // bottom-left, depth -1 to 1); leaves GL_MODELVIEW current and identity.
 void setOrthoProjection();
-
-// Red, green and blue axes from the origin along +X, +Y, +Z with a dot at each
-// end, drawn through the depth test (they write depth) and unlit.
-void drawAxes(float lengthX, float lengthY, float lengthZ);
-
-// The mesh from client-side arrays, interleaved or separate as appState says.
-// No buffer object may be bound to either array target.
-void drawMeshFromClientArrays();
 
 // Restarts appTimer as the animation clock and enters the GLUT main loop.
 void enterMainLoop();

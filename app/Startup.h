@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelReport.h"
+#include "SceneGlState.h"
 
 // The viewer's start-up: one window, the fixed GL state and light, the model
 // load and its report, then the main loop.
@@ -11,14 +12,6 @@
 // argv[0], and registers the display, idle, reshape, keyboard, mouse and
 // drag callbacks. Returns the window id; the window's context is current.
 int setUpWindow(int argc, char** argv);
-
-// Fixed GL state, set once: smooth shading, depth test (LEQUAL), lighting,
-// back-face culling, black clear colour, then setUpLight().
-void setUpGlState();
-
-// GL_LIGHT0: no ambient, diffuse 0.7 grey, white specular, a directional
-// light along -Z set with an identity model-view so it stays fixed to the eye.
-void setUpLight();
 
 // argv[1] when there is exactly one argument, else "debugger_50k.stl".
 const char* chooseModelPath(int argc, char** argv);

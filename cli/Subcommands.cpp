@@ -5,6 +5,10 @@
 SubcommandRun setUpInfo(CLI::App& command);
 SubcommandRun setUpCheck(CLI::App& command);
 SubcommandRun setUpConvert(CLI::App& command);
+#if defined(STLTOOL_RENDER)
+SubcommandRun setUpRender(CLI::App& command);
+SubcommandRun setUpThumbnail(CLI::App& command);
+#endif
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> table = {
@@ -13,6 +17,11 @@ const std::vector<Subcommand>& subcommands() {
          setUpCheck},
         {"convert", "Write IN to OUT in the other encoding, or as asked, optionally moved",
          setUpConvert},
+#if defined(STLTOOL_RENDER)
+        {"render", "Draw each model to a PNG as the viewer shows it, with no display", setUpRender},
+        {"thumbnail", "Draw a square PNG thumbnail for file managers, fast on huge files",
+         setUpThumbnail},
+#endif
     };
     return table;
 }

@@ -14,6 +14,7 @@ packages=(
     libgtest-dev
     libcli11-dev nlohmann-json3-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
+    libegl-dev libegl-mesa0 libstb-dev
     xvfb xauth xdotool
     admesh python3-stl
     man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap
@@ -32,7 +33,7 @@ if [ "${1:-}" = windows ]; then
     # GoogleTest sources that are built again for Windows.
     packages=(
         cmake dpkg-dev googletest
-        libcli11-dev nlohmann-json3-dev
+        libcli11-dev nlohmann-json3-dev libstb-dev
         mingw-w64 g++-mingw-w64-x86-64
         wine wine64
         libgl1-mesa-dri xvfb xauth xdotool

@@ -41,7 +41,7 @@ void resetViewer(const std::string& stlPath) {
     if (!stlPath.empty()) appState.model.read(stlPath.c_str());
     placeCamera();
     setUpGlState();
-    applyPolygonStyle(0);
+    applyPolygonStyle(PolygonStyle::fill);
     setPerspectiveProjection();
     appTimer.stop();
     appState.lastFrameMillis = float(appTimer.elapsedMilliseconds());

@@ -8,27 +8,29 @@ struct Toggles {
     bool vboEnabled;
     bool interleavedEnabled;
     bool axesVisible;
-    int polygonStyle;
+    PolygonStyle polygonStyle;
 };
 
 Toggles togglesOf(const AppState& state) {
     return {state.vboEnabled, state.interleavedEnabled, state.axesVisible, state.polygonStyle};
 }
 
+const PolygonStyle fill = PolygonStyle::fill;
+
 struct KeyCase {
     unsigned char key;
     bool vboAvailable;
-    Toggles expected;  // from vboEnabled = vboAvailable, interleaved and axes on, style 0
+    Toggles expected;  // from vboEnabled = vboAvailable, interleaved and axes on, fill style
 };
 
 // D, R and Escape touch the GL, the model's file and the process; they are
 // tested in a window and end to end.
 const KeyCase keyCases[] = {
-    {'i', false, {false, false, true, 0}}, {'I', false, {false, false, true, 0}},
-    {'a', false, {false, true, false, 0}}, {'A', false, {false, true, false, 0}},
-    {' ', false, {false, true, true, 0}},  {' ', true, {false, true, true, 0}},
-    {'x', true, {true, true, true, 0}},    {'q', false, {false, true, true, 0}},
-    {'s', true, {true, true, true, 0}},    {0xE4, true, {true, true, true, 0}},
+    {'i', false, {false, false, true, fill}}, {'I', false, {false, false, true, fill}},
+    {'a', false, {false, true, false, fill}}, {'A', false, {false, true, false, fill}},
+    {' ', false, {false, true, true, fill}},  {' ', true, {false, true, true, fill}},
+    {'x', true, {true, true, true, fill}},    {'q', false, {false, true, true, fill}},
+    {'s', true, {true, true, true, fill}},    {0xE4, true, {true, true, true, fill}},
 };
 
 TEST(KeyBindings, EachKeyFlipsOnlyItsOwnToggle) {

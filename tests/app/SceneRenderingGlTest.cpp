@@ -269,7 +269,7 @@ TEST(Keys, ThreePressesOfDCycleFillWireframePointsAndBack) {
         EXPECT_EQ(bool(glIsEnabled(GL_DEPTH_TEST)), step.depthAndCulling);
         EXPECT_EQ(bool(glIsEnabled(GL_CULL_FACE)), step.depthAndCulling);
     }
-    EXPECT_EQ(appState.polygonStyle, 0);
+    EXPECT_EQ(appState.polygonStyle, PolygonStyle::fill);
 }
 
 }  // namespace

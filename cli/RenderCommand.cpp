@@ -1,0 +1,137 @@
+#include <CLI/CLI.hpp>
+#include <map>
+#include <memory>
+
+#include "ExitCode.h"
+#include "PictureFiles.h"
+#include "Subcommand.h"
+#include "Utf8Path.h"
+
+namespace {
+
+struct RenderRequest {
+    std::vector<std::string> inPaths;
+    std::string outPath;
+    std::string outFolder;
+    std::string size = "800x600";
+    std::string view;
+    std::string background = "black";
+    const CLI::Option* tilt = nullptr;  // given, the view is no longer iso
+    const CLI::Option* turn = nullptr;
+    RenderOptions options;
+    ModelPortion portion;
+};
+
+const std::map<std::string, PolygonStyle> modeNames = {
+    {"fill", PolygonStyle::fill}, {"wire", PolygonStyle::line}, {"points", PolygonStyle::point}};
+
+// DIR/NAME.png for IN = .../NAME.stl.
+std::string pictureInFolder(const std::string& folder, const std::string& inPath) {
+    const std::filesystem::path name = utf8Path(inPath).stem();
+    return (utf8Path(folder) / name).u8string() + ".png";
+}
+
+// Without a named view or angles the picture is the iso view.
+void applyNamedView(RenderRequest& request) {
+    const bool anglesGiven = request.tilt->count() > 0 || request.turn->count() > 0;
+    applyNamedView(request.view.empty() && !anglesGiven ? "iso" : request.view, request.options);
+}
+
+int render(ToolStreams& streams, RenderRequest& request) {
+    RenderOptions& options = request.options;
+    parsePictureSize(request.size, options.width, options.height);
+    parseColor(request.background, options.background);
+    applyNamedView(request);
+    OffscreenRenderer renderer;
+    int status = kExitSuccess;
+    for (const std::string& inPath : request.inPaths) {
+        const std::string outPath = request.outFolder.empty()
+                                        ? request.outPath
+                                        : pictureInFolder(request.outFolder, inPath);
+        const int fileStatus =
+            writePicture(streams, renderer, inPath, outPath, options, request.portion);
+        if (fileStatus != kExitSuccess) status = fileStatus;
+    }
+    return status;
+}
+
+CLI::Validator pictureSizeCheck() {
+    return CLI::Validator(
+        [](std::string& text) {
+            int width = 0, height = 0;
+            return parsePictureSize(text, width, height);
+        },
+        "WxH");
+}
+
+CLI::Validator colorCheck() {
+    return CLI::Validator(
+        [](std::string& text) {
+            Rgba color{};
+            return parseColor(text, color)
+                       ? std::string()
+                       : "a colour is black, white, grey, transparent, #RRGGBB or #RRGGBBAA";
+        },
+        "COLOR");
+}
+
+void addViewOptions(CLI::App& command, RenderRequest& request) {
+    std::map<std::string, std::string> views;
+    for (const NamedView& view : namedViews()) views[view.name] = view.name;
+    CLI::Option* view =
+        command.add_option("--view", request.view, "iso, front, back, left, right, top or bottom")
+            ->check(CLI::IsMember(views));
+    request.tilt =
+        command
+            .add_option("--tilt", request.options.tiltAngle, "Tilt in degrees (from above: > 0)")
+            ->type_name("DEG")
+            ->excludes(view);
+    request.turn =
+        command.add_option("--turn", request.options.turnAngle, "Turn in degrees about +Z")
+            ->type_name("DEG")
+            ->excludes(view);
+}
+
+}  // namespace
+
+SubcommandRun setUpRender(CLI::App& command) {
+    auto request = std::make_shared<RenderRequest>();
+    command.add_option("IN", request->inPaths, "STL files to draw")->required();
+    CLI::Option* out = command.add_option("-o,--output", request->outPath, "PNG file to write");
+    command.add_option("--outdir", request->outFolder, "Write each IN to DIR/NAME.png")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory)
+        ->excludes(out);
+    command.add_option("--size", request->size, "Picture size in pixels (default 800x600)")
+        ->check(pictureSizeCheck());
+    command.add_option("--mode", request->options.style, "fill, wire or points (default fill)")
+        ->type_name("MODE")
+        ->transform(CLI::CheckedTransformer(modeNames).description(""));
+    command
+        .add_flag("--axes,!--no-axes", request->options.axesVisible,
+                  "Draw the axes (default) or not")
+        ->disable_flag_override();
+    addViewOptions(command, *request);
+    command.add_option("--background", request->background, "Background colour (default black)")
+        ->check(colorCheck());
+    command
+        .add_option("--max-triangles", request->portion.maxTriangles,
+                    "Draw an evenly spread sample of at most N triangles")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 100000000u));
+    command.footer(
+        "The model is framed from its bounding box as the viewer frames it at start-up;\n"
+        "without --view, --tilt or --turn it is seen from the front-right-top corner (iso).\n"
+        "One IN is written to -o OUT.png; with --outdir, any number of files each to\n"
+        "DIR/NAME.png. PNGs are written to a temporary file and renamed when complete.");
+    return [request, out](ToolStreams& streams) {
+        const bool oneOut = out->count() > 0;
+        if (oneOut == !request->outFolder.empty() || (oneOut && request->inPaths.size() != 1)) {
+            streams.err << "stltool: render: give -o OUT.png for one IN, or --outdir DIR\n"
+                           "Run with --help for more information."
+                        << std::endl;
+            return int(kExitUsageError);
+        }
+        return render(streams, *request);
+    };
+}

@@ -1,0 +1,57 @@
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "ExitCode.h"
+#include "PictureFiles.h"
+#include "Subcommand.h"
+
+namespace {
+
+// Enough triangles that the files people keep (up to a million) are drawn
+// whole, few enough that a huge file is drawn in about the time of one of
+// those, within bounded memory.
+const uint32_t defaultThumbnailTriangles = 1000000;
+
+struct ThumbnailRequest {
+    int size = 256;
+    std::string inPath;
+    std::string outPath;
+    ModelPortion portion{defaultThumbnailTriangles};
+};
+
+// Square, transparent, no axes, seen from the front-right-top corner; the
+// viewer's framing makes the model's bounding sphere touch the edges.
+RenderOptions thumbnailOptions(int size) {
+    RenderOptions options;
+    options.width = options.height = size;
+    options.axesVisible = false;
+    options.background = {0, 0, 0, 0};
+    applyNamedView("iso", options);
+    return options;
+}
+
+}  // namespace
+
+SubcommandRun setUpThumbnail(CLI::App& command) {
+    auto request = std::make_shared<ThumbnailRequest>();
+    command.add_option("-s,--size", request->size, "Width and height in pixels (default 256)")
+        ->type_name("PIXELS")
+        ->check(CLI::Range(1, largestPictureSide));
+    command.add_option("IN", request->inPath, "STL file to draw")->required();
+    command.add_option("OUT", request->outPath, "PNG file to write")->required();
+    command
+        .add_option("--max-triangles", request->portion.maxTriangles,
+                    "Draw at most N triangles, evenly spread over a binary file, the first N "
+                    "of an ASCII one (default 1000000)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 100000000u));
+    command.footer(
+        "For file managers (packaging/stltool.thumbnailer): a square picture with a\n"
+        "transparent background, drawn from a bounded sample of a large file so that even a\n"
+        "file of gigabytes is drawn in well under a second.");
+    return [request](ToolStreams& streams) {
+        OffscreenRenderer renderer;
+        return writePicture(streams, renderer, request->inPath, request->outPath,
+                            thumbnailOptions(request->size), request->portion);
+    };
+}

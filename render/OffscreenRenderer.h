@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "BoundingBox.h"
+#include "MeshSource.h"
+#include "OffscreenContext.h"
+#include "RenderOptions.h"
+#include "RgbaImage.h"
+
+class StlModel;
+
+// Pictures of models drawn without a window: the viewer's scene (Scene.h) in
+// an offscreen context. One context serves every picture of the same size,
+// so many files are drawn without making a context for each.
+class OffscreenRenderer {
+public:
+    // Draws `model` with `options` into `picture` (options.width x height,
+    // 1 to largestPictureSide each). A model without triangles gives the
+    // background and axes of a unit box. Returns false with the reason in
+    // error() when no offscreen context can be had.
+    bool render(StlModel& model, const RenderOptions& options, RgbaImage& picture);
+
+    // The same for `triangleCount` triangles drawn from `mesh` (client
+    // arrays), framed from `box`.
+    bool render(const MeshSource& mesh, const BoundingBox& box, uint32_t triangleCount,
+                const RenderOptions& options, RgbaImage& picture);
+
+    const std::string& error() const { return context.error(); }
+
+private:
+    bool openFor(int width, int height);
+
+    OffscreenContext context;
+    int openWidth = 0;
+    int openHeight = 0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PolygonStyle.h"
+
+// A colour with 8-bit channels; alpha 255 is opaque.
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// What a picture of a model looks like. The camera is framed from the
+// model's box as the viewer frames it at start-up, then tilted and turned.
+struct RenderOptions {
+    int width = 800;  // pixels
+    int height = 600;
+    PolygonStyle style = PolygonStyle::fill;
+    bool axesVisible = true;
+    float tiltAngle = 0.0f;  // degrees; positive looks from above
+    float turnAngle = 0.0f;  // degrees about the model's vertical (+Z) axis
+    Rgba background{0, 0, 0, 255};
+    // 0: the triangles as `style` says. Otherwise the corners of the front
+    // faces as lit squares of this many pixels, hidden behind nearer ones:
+    // a sample of a dense mesh leaves most pixels between its triangles
+    // empty, but its corners still cover the surface.
+    int splatSize = 0;
+};
+
+// The largest width or height of a picture, the GL's usual viewport limit.
+constexpr int largestPictureSide = 16384;
+
+// A view named on the command line, as tilt and turn of RenderOptions.
+struct NamedView {
+    const char* name;
+    float tiltAngle;
+    float turnAngle;
+};
+
+// iso, front, back, left, right, top, bottom. The viewer's start-up camera
+// (tilt 0, turn 0) looks at the model from +Y, so "back"; front looks from
+// -Y with +X to the right, top from +Z with +X right and +Y up, and iso from
+// the front-right-top corner direction (1, -1, 1).
+const std::vector<NamedView>& namedViews();
+
+// Sets the tilt and turn of `options` to those of the view called `name`;
+// false, leaving them alone, for a name not in namedViews().
+bool applyNamedView(const std::string& name, RenderOptions& options);
+
+// A colour name (black, white, grey, transparent) or #RRGGBB or #RRGGBBAA in
+// hexadecimal digits of either case. Returns false, leaving `color` alone,
+// for anything else.
+bool parseColor(const std::string& text, Rgba& color);

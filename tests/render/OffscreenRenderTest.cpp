@@ -1,0 +1,198 @@
+// Pictures drawn in an offscreen context, with no display: what a person
+// checks in a picture of a model, and the PNG files they land in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "OffscreenRenderer.h"
+#include "RenderFixtures.h"
+#include "RenderOptions.h"
+
+namespace {
+
+using namespace renderFixtures;
+
+struct PictureFacts {
+    int lit = 0;  // pixels other than the background
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+
+PictureFacts factsOf(const RgbaImage& picture, const Rgba& background) {
+    PictureFacts facts;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (isBackground(picture.at(x, y), background)) continue;
+            ++facts.lit;
+            facts.minX = std::min(facts.minX, x), facts.maxX = std::max(facts.maxX, x);
+            facts.minY = std::min(facts.minY, y), facts.maxY = std::max(facts.maxY, y);
+        }
+    }
+    return facts;
+}
+
+RenderOptions optionsFor(const char* view, PolygonStyle style, bool axes) {
+    RenderOptions options;
+    options.width = 160;
+    options.height = 120;
+    options.style = style;
+    options.axesVisible = axes;
+    EXPECT_TRUE(applyNamedView(view, options)) << view;
+    return options;
+}
+
+class OffscreenPicture : public testing::Test {
+protected:
+    RgbaImage render(const RenderOptions& options) {
+        RgbaImage picture;
+        EXPECT_TRUE(renderer.render(model, options, picture)) << renderer.error();
+        return picture;
+    }
+
+    StlModel model = readModel(fixtures::writeFile("box.stl", StlEncoder::binary(boxFacets())));
+    OffscreenRenderer renderer;
+};
+
+TEST_F(OffscreenPicture, RendersWithNoDisplayAtAll) {
+#if !defined(_WIN32)
+    ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "this test is meant to run without a display";
+#endif
+    const RgbaImage picture = render(optionsFor("iso", PolygonStyle::fill, true));
+    EXPECT_EQ(picture.width, 160);
+    EXPECT_EQ(picture.height, 120);
+    EXPECT_EQ(picture.pixels.size(), size_t(160 * 120 * 4));
+}
+
+TEST_F(OffscreenPicture, EveryViewAndStyleShowsTheModelCentredAndFillingTheFrame) {
+    const Rgba black{0, 0, 0, 255};
+    for (const NamedView& view : namedViews()) {
+        for (PolygonStyle style : {PolygonStyle::fill, PolygonStyle::line, PolygonStyle::point}) {
+            SCOPED_TRACE(testing::Message() << view.name << " style " << int(style));
+            const PictureFacts facts = factsOf(render(optionsFor(view.name, style, false)), black);
+            ASSERT_GT(facts.lit, 0);
+            // The box's centre is at the frame's centre, whatever its own
+            // position. Seen along an axis the box is symmetric about the
+            // line of sight; seen from a corner, perspective draws the near
+            // corner larger and moves the outline off centre.
+            const double slack = std::string(view.name) == "iso" ? 15.0 : 2.0;
+            EXPECT_NEAR((facts.minX + facts.maxX) / 2.0, 79.5, slack);
+            EXPECT_NEAR((facts.minY + facts.maxY) / 2.0, 59.5, slack);
+            // The longest side seen spans a good part of the frame.
+            const int span = std::max(facts.maxX - facts.minX, facts.maxY - facts.minY);
+            EXPECT_GT(span, 50);
+        }
+    }
+}
+
+TEST_F(OffscreenPicture, WireLightsFewerPixelsThanFillAndMoreThanPoints) {
+    const Rgba black{0, 0, 0, 255};
+    for (const char* view : {"iso", "front", "top"}) {
+        SCOPED_TRACE(view);
+        const int fill = factsOf(render(optionsFor(view, PolygonStyle::fill, false)), black).lit;
+        const int wire = factsOf(render(optionsFor(view, PolygonStyle::line, false)), black).lit;
+        const int points = factsOf(render(optionsFor(view, PolygonStyle::point, false)), black).lit;
+        EXPECT_GT(fill, wire);
+        EXPECT_GT(wire, points);
+        EXPECT_GT(points, 0);
+    }
+}
+
+TEST_F(OffscreenPicture, TopAndFrontViewsDiffer) {
+    const RgbaImage top = render(optionsFor("top", PolygonStyle::fill, false));
+    const RgbaImage front = render(optionsFor("front", PolygonStyle::fill, false));
+    EXPECT_NE(top.pixels, front.pixels);
+    // Seen from the top the box shows its 2 x 1 face, from the front its
+    // 2 x 0.5 face.
+    const Rgba black{0, 0, 0, 255};
+    auto aspect = [&](const RgbaImage& picture) {
+        const PictureFacts facts = factsOf(picture, black);
+        return double(facts.maxX - facts.minX + 1) / double(facts.maxY - facts.minY + 1);
+    };
+    EXPECT_NEAR(aspect(top), 2.0, 0.3);
+    EXPECT_NEAR(aspect(front), 4.0, 0.6);
+}
+
+TEST_F(OffscreenPicture, AxesChangeOnlyPixelsToAxisColours) {
+    // The axes start at the model's origin, which these views show.
+    for (const char* view : {"iso", "front"}) {
+        SCOPED_TRACE(view);
+        const RgbaImage with = render(optionsFor(view, PolygonStyle::fill, true));
+        const RgbaImage without = render(optionsFor(view, PolygonStyle::fill, false));
+        int changed = 0;
+        for (int y = 0; y < with.height; ++y) {
+            for (int x = 0; x < with.width; ++x) {
+                const uint8_t* a = with.at(x, y);
+                const uint8_t* b = without.at(x, y);
+                if (std::equal(a, a + 4, b)) continue;
+                ++changed;
+                EXPECT_TRUE(isAxisColor(a)) << "at " << x << ", " << y;
+            }
+        }
+        EXPECT_GT(changed, 20);
+    }
+}
+
+TEST_F(OffscreenPicture, BackgroundFillsEveryPixelTheModelLeaves) {
+    RenderOptions options = optionsFor("iso", PolygonStyle::fill, false);
+    options.background = {0, 0, 0, 0};
+    const RgbaImage clear = render(options);
+    options.background = {10, 20, 30, 255};
+    const RgbaImage coloured = render(options);
+    EXPECT_EQ(factsOf(clear, {0, 0, 0, 0}).lit, factsOf(coloured, {10, 20, 30, 255}).lit);
+    // The model itself is opaque on a transparent background.
+    int opaque = 0;
+    for (size_t i = 3; i < clear.pixels.size(); i += 4) opaque += clear.pixels[i] == 255;
+    EXPECT_EQ(opaque, factsOf(clear, {0, 0, 0, 0}).lit);
+}
+
+TEST(OffscreenEmptyModel, ShowsTheBackgroundAndTheAxesOfAUnitBox) {
+    StlModel empty;
+    OffscreenRenderer renderer;
+    RenderOptions options;
+    options.width = 100;
+    options.height = 100;
+    options.background = {255, 255, 255, 255};
+    RgbaImage picture;
+    ASSERT_TRUE(renderer.render(empty, options, picture)) << renderer.error();
+    int axis = 0, other = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.at(x, y);
+            if (isBackground(p, options.background)) continue;
+            isAxisColor(p) ? ++axis : ++other;
+        }
+    }
+    EXPECT_GT(axis, 20);
+    EXPECT_EQ(other, 0);
+}
+
+TEST(NamedColours, ParseNamesAndHexAndRejectTheRest) {
+    struct ColourCase {
+        const char* text;
+        bool valid;
+        Rgba expected;
+    };
+    const ColourCase cases[] = {
+        {"black", true, {0, 0, 0, 255}},
+        {"transparent", true, {0, 0, 0, 0}},
+        {"#1a2B3c", true, {26, 43, 60, 255}},
+        {"#FFFFFF80", true, {255, 255, 255, 128}},
+        {"#12345", false, {}},
+        {"#1234567", false, {}},
+        {"#12345g", false, {}},
+        {"12345678", false, {}},
+        {"Black", false, {}},
+        {"", false, {}},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Rgba got{1, 2, 3, 4};
+        ASSERT_EQ(parseColor(c.text, got), c.valid);
+        const Rgba expected = c.valid ? c.expected : Rgba{1, 2, 3, 4};
+        EXPECT_EQ(got.r, expected.r);
+        EXPECT_EQ(got.g, expected.g);
+        EXPECT_EQ(got.b, expected.b);
+        EXPECT_EQ(got.a, expected.a);
+    }
+}
+
+}  // namespace

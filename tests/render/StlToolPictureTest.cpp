@@ -1,0 +1,202 @@
+// stltool render and thumbnail as a script runs them: exit status, message
+// and the files left behind.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CubeFixture.h"
+#include "StlEncoder.h"
+#include "StlFixtures.h"
+#include "StlTool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun runTool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "stltool");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    std::ostringstream out, err;
+    ToolStreams streams{out, err, false};
+    const int status = runStlTool(int(argv.size()), argv.data(), streams);
+    return {status, out.str(), err.str()};
+}
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path folder = fs::path(fixtures::writeFile(name, "")).string() + ".d";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+struct PngFacts {
+    int width = 0, height = 0, channels = 0;
+};
+
+PngFacts pngFacts(const fs::path& path) {
+    PngFacts facts;
+    EXPECT_TRUE(stbi_info(path.string().c_str(), &facts.width, &facts.height, &facts.channels))
+        << path;
+    return facts;
+}
+
+TEST(StlToolRender, ExitStatusMessageAndFileForEachKindOfRequest) {
+    const std::string cube =
+        fixtures::writeFile("cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
+    const std::string empty = fixtures::writeFile("empty.stl", StlEncoder::binary({}));
+    const fs::path folder = freshFolder("render");
+    const std::string png = (folder / "out.png").string();
+    struct RenderCase {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;  // in stderr; "" for none
+        int width;            // of the PNG written; 0 for none
+        int height;
+    };
+    const RenderCase cases[] = {
+        {{cube, "-o", png}, 0, "", 800, 600},
+        {{cube, "-o", png, "--size", "64x48", "--mode", "wire", "--view", "top"}, 0, "", 64, 48},
+        {{cube, "-o", png, "--size", "16384x1", "--no-axes"}, 0, "", 16384, 1},
+        {{empty, "-o", png, "--size", "40x30"}, 0, "", 40, 30},
+        {{cube, "-o", png, "--size", "0x0"}, 2, "each side is from 1", 0, 0},
+        {{cube, "-o", png, "--size", "16385x10"}, 2, "each side is from 1", 0, 0},
+        {{cube, "-o", png, "--size", "big"}, 2, "WIDTHxHEIGHT", 0, 0},
+        {{cube, "-o", png, "--mode", "solid"}, 2, "--mode", 0, 0},
+        {{cube, "-o", png, "--view", "top", "--tilt", "5"}, 2, "excludes", 0, 0},
+        {{cube, "-o", png, "--background", "#12"}, 2, "#RRGGBB", 0, 0},
+        {{cube, cube, "-o", png}, 2, "give -o OUT.png for one IN", 0, 0},
+        {{cube}, 2, "give -o OUT.png for one IN", 0, 0},
+        {{folder.string() + "/missing.stl", "-o", png}, 1, "Failed to open a STL file", 0, 0},
+        {{cube, "-o", (folder / "no" / "x.png").string()}, 1, "No such file", 0, 0},
+    };
+    for (const RenderCase& c : cases) {
+        std::string line;
+        for (const std::string& argument : c.arguments) line += argument + " ";
+        SCOPED_TRACE(line);
+        fs::remove(png);
+        std::vector<std::string> arguments = {"render"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        if (*c.message == '\0') {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+        if (c.width == 0) {
+            EXPECT_TRUE(fs::is_empty(folder)) << "nothing may be left behind";
+            continue;
+        }
+        const PngFacts facts = pngFacts(png);
+        EXPECT_EQ(facts.width, c.width);
+        EXPECT_EQ(facts.height, c.height);
+        EXPECT_EQ(facts.channels, 3);
+    }
+}
+
+TEST(StlToolRender, OutdirDrawsEachFileToItsOwnNameAndGoesOnPastAFailure) {
+    const fs::path folder = freshFolder("many");
+    const fs::path models = freshFolder("models");
+    for (const char* name : {"a.stl", "b.stl"}) {
+        fs::copy_file(fixtures::writeFile(name, StlEncoder::binary(fixtures::cubeFacets(1.0f))),
+                      models / name);
+    }
+    const ToolRun run =
+        runTool({"render", (models / "a.stl").string(), (models / "missing.stl").string(),
+                 (models / "b.stl").string(), "--outdir", folder.string(), "--size", "32x32",
+                 "--background", "transparent"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("missing.stl"), std::string::npos) << run.err;
+    for (const char* name : {"a.png", "b.png"}) {
+        const PngFacts facts = pngFacts(folder / name);
+        EXPECT_EQ(facts.width, 32);
+        EXPECT_EQ(facts.channels, 4);
+    }
+    EXPECT_FALSE(fs::exists(folder / "missing.png"));
+}
+
+// The opaque pixels of the RGBA PNG at `path`, checked to be a square of
+// `side` pixels with transparent corners.
+int opaquePixels(const std::string& path, int side) {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    EXPECT_NE(pixels, nullptr);
+    if (pixels == nullptr) return 0;
+    EXPECT_EQ(width, side);
+    EXPECT_EQ(height, side);
+    EXPECT_EQ(channels, 4);
+    auto alpha = [&](int x, int y) { return pixels[(y * width + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(side - 1, side - 1), 0);
+    int opaque = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) opaque += alpha(x, y) == 255;
+    stbi_image_free(pixels);
+    return opaque;
+}
+
+TEST(StlToolThumbnail, IsASquareWithTheModelOpaqueOnATransparentBackground) {
+    const std::string cube =
+        fixtures::writeFile("cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
+    const fs::path folder = freshFolder("thumb");
+    const std::string png = (folder / "t.png").string();
+    ASSERT_EQ(runTool({"thumbnail", "-s", "64", cube, png}).status, 0);
+    const int whole = opaquePixels(png, 64);
+    // The cube's outline fills a good part of the square.
+    EXPECT_GT(whole, 64 * 64 / 4);
+
+    // Four of the twelve triangles: fewer pixels, none outside the whole.
+    ASSERT_EQ(runTool({"thumbnail", "-s", "64", cube, png, "--max-triangles", "4"}).status, 0);
+    const int sampled = opaquePixels(png, 64);
+    EXPECT_GT(sampled, 0);
+    EXPECT_LT(sampled, whole);
+
+    EXPECT_EQ(runTool({"thumbnail", "-s", "0", cube, png}).status, 2);
+    EXPECT_EQ(runTool({"thumbnail", "-s", "16385", cube, png}).status, 2);
+    const ToolRun missing = runTool({"thumbnail", (folder / "none.stl").string(), png});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("none.stl"), std::string::npos);
+}
+
+// The file managers' entry, run as they run it: %s the size, %i the input,
+// %o the output.
+TEST(StlToolThumbnail, TheThumbnailerEntryRunsTheToolForEverySTLType) {
+    std::ifstream entry(STLVIEW_THUMBNAILER);
+    ASSERT_TRUE(entry) << STLVIEW_THUMBNAILER;
+    std::string line, exec, mimeTypes;
+    while (std::getline(entry, line)) {
+        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+        if (line.rfind("MimeType=", 0) == 0) mimeTypes = line.substr(9);
+    }
+    for (const char* type :
+         {"model/stl;", "model/x.stl-ascii;", "model/x.stl-binary;", "application/sla;"}) {
+        EXPECT_NE(mimeTypes.find(type), std::string::npos) << type;
+    }
+    const std::string cube =
+        fixtures::writeFile("cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
+    const std::string png = (freshFolder("entry") / "t.png").string();
+    std::istringstream words(exec);
+    std::string word;
+    std::vector<std::string> arguments;
+    words >> word;
+    ASSERT_EQ(word, "stltool");
+    while (words >> word) {
+        arguments.push_back(word == "%s" ? "48" : word == "%i" ? cube : word == "%o" ? png : word);
+    }
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(opaquePixels(png, 48), 0);
+}
+
+}  // namespace
