@@ -3,6 +3,8 @@
 # those that are missing. Needs root, or sudo for apt-get.
 #   scripts/install-deps.sh            the native (Linux) build
 #   scripts/install-deps.sh windows    the Windows cross build and Wine
+#   scripts/install-deps.sh bench      the native build plus the benchmark's
+#                                      optional peers (never needed by CI)
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,10 @@ packages=(
     admesh python3-stl
     clang-14 libclang-rt-14-dev
 )
+
+if [ "${1:-}" = bench ]; then
+    packages+=(libmeshoptimizer-dev libassimp-dev)
+fi
 
 if [ "${1:-}" = windows ]; then
     # dpkg-dev unpacks the freeglut source package; googletest ships the
