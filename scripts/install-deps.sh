@@ -10,6 +10,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libgtest-dev libbenchmark-dev
+    libfast-float-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
     xvfb xauth xdotool
     admesh python3-stl
@@ -24,7 +25,7 @@ if [ "${1:-}" = windows ]; then
     # dpkg-dev unpacks the freeglut source package; googletest ships the
     # GoogleTest sources that are built again for Windows.
     packages=(
-        cmake dpkg-dev googletest
+        cmake dpkg-dev googletest libfast-float-dev
         mingw-w64 g++-mingw-w64-x86-64
         wine wine64
         libgl1-mesa-dri xvfb xauth xdotool
