@@ -48,6 +48,11 @@ private:
     // beat fewer threads, while big meshes are capped by the chunk counts.
     static constexpr uint32_t kCornersPerChunk = 1 << 15;
 
+    // The corners welded among themselves before the buckets: the neighbours
+    // of a facet are rarely further away in a file, and the window's table
+    // and heads still fit in a core's second-level cache.
+    static constexpr uint32_t kCornersPerWindow = 1 << 13;
+
     // A keyed corner as the bucket weld reads it: its key copied out of the
     // corner's data, so that the weld reads memory in order and never goes
     // back to the corners, which lie anywhere in memory; fetching them was
@@ -107,9 +112,8 @@ private:
     };
 
     static Plan planFor(uint32_t cornerCount);
-    static std::vector<uint32_t> countPerChunkAndBucket(const Corners& corners, const Plan& plan,
-                                                        BucketNumber* buckets,
-                                                        uint32_t* representative);
+    static std::vector<uint32_t> weldWindows(const Corners& corners, const Plan& plan,
+                                             BucketNumber* buckets, uint32_t* representative);
     static std::vector<uint32_t> bucketStarts(const std::vector<uint32_t>& counts, const Plan& plan,
                                               std::vector<uint32_t>& chunkCursors);
     static std::vector<uint32_t> groupFirstBuckets(const std::vector<uint32_t>& starts,
@@ -120,6 +124,7 @@ private:
     static void weldBuckets(const Plan& plan, const std::vector<uint32_t>& starts,
                             uint32_t firstBucket, uint32_t lastBucket, const Entry* entries,
                             uint32_t firstEntry, uint32_t* representative);
+    static void followWindowHeads(const Plan& plan, uint32_t* representative);
     static void weldBucket(const Plan& plan, const Entry* first, const Entry* last, KeyTable& table,
                            uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
@@ -155,8 +160,7 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
                                                 uint32_t* representative) {
     const Plan plan = planFor(weldableCount);
     const std::unique_ptr<BucketNumber[]> buckets = newScratch<BucketNumber>(weldableCount);
-    const std::vector<uint32_t> counts =
-        countPerChunkAndBucket(corners, plan, buckets.get(), representative);
+    const std::vector<uint32_t> counts = weldWindows(corners, plan, buckets.get(), representative);
     std::vector<uint32_t> chunkCursors;
     const std::vector<uint32_t> starts = bucketStarts(counts, plan, chunkCursors);
     const std::vector<uint32_t> groups = groupFirstBuckets(starts, plan);
@@ -172,29 +176,51 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
                     entries.get());
         weldBuckets(plan, starts, first, last, entries.get(), starts[first], representative);
     }
+    followWindowHeads(plan, representative);
 }
 
-// Notes each corner's bucket, where the filing picks it up rather than
-// hashing the corner's key again. Corners without a key become their own
-// representatives here.
+// Welds each window of a chunk's corners on its own first, in a table that
+// stays in the core's cache: the corners of a file's neighbouring facets lie
+// near one another, so most corners find their key in their window, and
+// only the first corner of each key in a window, its head, goes on to the
+// buckets, which weld across windows. A window's head is the lowest corner
+// of its key there, so the lowest head of a key is the lowest corner of all.
+// Every other corner points at its window's head for now; a corner without
+// a key becomes its own representative. Notes the bucket of each head, and
+// kWithoutKey for every other corner, which the filing then passes by.
 template <class Corners>
-std::vector<uint32_t> CornerWelder<Corners>::countPerChunkAndBucket(const Corners& corners,
-                                                                    const Plan& plan,
-                                                                    BucketNumber* buckets,
-                                                                    uint32_t* representative) {
+std::vector<uint32_t> CornerWelder<Corners>::weldWindows(const Corners& corners, const Plan& plan,
+                                                         BucketNumber* buckets,
+                                                         uint32_t* representative) {
     std::vector<uint32_t> counts(size_t(plan.chunkCount) * plan.bucketCount(), 0);
     parallelFor(plan.chunkCount, [&](size_t chunk) {
         uint32_t* chunkCounts = counts.data() + chunk * plan.bucketCount();
-        Key key;
-        for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
-            if (corners.key(q, key)) {
-                const uint32_t bucket = plan.bucketOf(key.hash(plan.seed));
-                ++chunkCounts[bucket];
-                buckets[q] = BucketNumber(bucket);
-            } else {
+        const std::unique_ptr<Entry[]> heads(new Entry[kCornersPerWindow]);
+        KeyTable table;
+        const uint32_t chunkEnd = plan.chunkBegin(chunk + 1);
+        for (uint32_t begin = plan.chunkBegin(chunk); begin < chunkEnd;) {
+            const uint32_t end = begin + std::min(kCornersPerWindow, chunkEnd - begin);
+            table.reset(end - begin);
+            uint32_t headCount = 0;
+            for (uint32_t q = begin; q < end; ++q) {
+                Entry& candidate = heads[headCount];
                 buckets[q] = kWithoutKey;
-                representative[q] = q;
+                if (!corners.key(q, candidate.key)) {
+                    representative[q] = q;
+                    continue;
+                }
+                const uint64_t hash = candidate.key.hash(plan.seed);
+                const uint32_t holder = table.findOrInsert(heads.get(), headCount, hash);
+                if (holder == headCount) {
+                    candidate.corner = q;
+                    ++headCount;
+                    const uint32_t bucket = plan.bucketOf(hash);
+                    ++chunkCounts[bucket];
+                    buckets[q] = BucketNumber(bucket);
+                }
+                representative[q] = heads[holder].corner;
             }
+            begin = end;
         }
     });
     return counts;
@@ -221,17 +247,19 @@ std::vector<uint32_t> CornerWelder<Corners>::bucketStarts(const std::vector<uint
     return starts;
 }
 
-// Runs of buckets, each holding about half of the entries (or a few hundred
-// thousand, whichever is more). Every group costs a pass over the corners'
-// bucket numbers; two groups were measured to weld as fast as one, which
-// holds every key at once (28 bytes a corner), while four cost a fifth more
-// CPU time. Ends with bucketCount.
+// Runs of buckets, each holding at most about half as many entries as there
+// are corners (or a few hundred thousand, whichever is more): the windows
+// leave fewer heads than that in a file whose neighbouring facets lie near
+// one another, so one group usually takes them all, while a file in random
+// order is welded in two, which keeps the keys held at once to 14 bytes a
+// corner. Every group costs a pass over the corners' bucket numbers. Ends
+// with bucketCount.
 template <class Corners>
 std::vector<uint32_t> CornerWelder<Corners>::groupFirstBuckets(const std::vector<uint32_t>& starts,
                                                                const Plan& plan) {
     constexpr uint32_t kGroups = 2;
     constexpr uint32_t kFewestEntriesPerGroup = 1 << 18;
-    const uint32_t perGroup = std::max(kFewestEntriesPerGroup, starts.back() / kGroups + 1);
+    const uint32_t perGroup = std::max(kFewestEntriesPerGroup, plan.cornerCount / kGroups + 1);
     std::vector<uint32_t> groups = {0};
     for (uint32_t bucket = 1; bucket < plan.bucketCount(); ++bucket) {
         if (starts[bucket + 1] - starts[groups.back()] > perGroup) groups.push_back(bucket);
@@ -280,6 +308,21 @@ void CornerWelder<Corners>::weldBuckets(const Plan& plan, const std::vector<uint
     });
 }
 
+// Once the heads are welded, points every corner at its head's
+// representative. A head lies in its corners' window, which is in their
+// chunk, so no task reads what another writes: the only corners of other
+// chunks read are representatives of themselves, which are not written.
+template <class Corners>
+void CornerWelder<Corners>::followWindowHeads(const Plan& plan, uint32_t* representative) {
+    parallelFor(plan.chunkCount, [&](size_t chunk) {
+        for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
+            const uint32_t head = representative[q];
+            const uint32_t headRepresentative = representative[head];
+            if (headRepresentative != head) representative[q] = headRepresentative;
+        }
+    });
+}
+
 // Entries come in ascending corner number, so the first entry of every key
 // is the one that stays in the table.
 template <class Corners>
@@ -293,14 +336,16 @@ void CornerWelder<Corners>::weldBucket(const Plan& plan, const Entry* first, con
     }
 }
 
-// Room for one key per entry: a bucket holds no more distinct keys than
-// entries, so the table grows at most once, and never when corners share
-// keys as the corners of a real mesh do.
+// Room for twice the entries to come: a table holds no more distinct keys
+// than entries, so it stays at most half full and never grows, and once
+// the windows have welded the corners of neighbouring facets, nearly every
+// entry that reaches a bucket has a key of its own. Only very large tables
+// start smaller and grow.
 template <class Corners>
 void CornerWelder<Corners>::KeyTable::reset(size_t entryCount) {
-    constexpr size_t kLargestFirstSize = 1 << 14;
+    constexpr size_t kLargestFirstSize = 1 << 15;
     size_t size = 16;
-    while (size < entryCount && size < kLargestFirstSize) size *= 2;
+    while (size < 2 * entryCount && size < kLargestFirstSize) size *= 2;
     slots.assign(size, Slot{0, 0});
     used = 0;
 }
