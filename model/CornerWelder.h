@@ -62,19 +62,18 @@ private:
         uint32_t corner;
     };
 
-    // A corner's bucket, noted by the counting for the filing; bucket
+    // A head's bucket, noted by the window weld for the filing; bucket
     // numbers take at most kMostBucketBits bits.
     using BucketNumber = uint16_t;
     static constexpr uint32_t kMostBucketBits = 14;
-    // Marks a corner without a key, which no bucket number reaches.
+    // Marks a corner that is no head (or has no key), which no bucket
+    // number reaches.
     static constexpr BucketNumber kWithoutKey = UINT16_MAX;
 
-    // Open addressing over the entries of one bucket. A slot holds the
-    // number of the first entry of a key and the low half of its hash, which
-    // settles most comparisons without reading the entry. Slots of eight
-    // bytes keep the table of a bucket within the core's first cache. The
-    // table grows with the number of distinct keys, not of entries: a file
-    // whose corners are all alike needs only a small one.
+    // Open addressing over the entries of one window or one bucket. A slot
+    // holds the number of the first entry of a key and the low half of its
+    // hash, which settles most comparisons without reading the entry. Slots
+    // of eight bytes keep a table within the core's cache.
     class KeyTable {
     public:
         void reset(size_t entryCount);
