@@ -349,9 +349,11 @@ void CornerWelder<Corners>::KeyTable::reset(size_t entryCount) {
     used = 0;
 }
 
+// Inlined into both welds' inner loops, where a call was measured to cost
+// a tenth of the weld's CPU time.
 template <class Corners>
-uint32_t CornerWelder<Corners>::KeyTable::findOrInsert(const Entry* entries, uint32_t index,
-                                                       uint64_t hash) {
+[[gnu::always_inline]] inline uint32_t CornerWelder<Corners>::KeyTable::findOrInsert(
+    const Entry* entries, uint32_t index, uint64_t hash) {
     const size_t mask = slots.size() - 1;
     const uint32_t hashLow = uint32_t(hash);
     for (size_t at = hashLow & mask;; at = (at + 1) & mask) {
