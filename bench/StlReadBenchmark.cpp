@@ -1,27 +1,31 @@
-// Times reading big STL files: the tree-based reference read, the production
-// read, and parsing the records into the soup alone (no weld), on generated
-// tori of 50k and 1M triangles (5M with --big), binary and ASCII. Prints
-// medians, ratios, throughput and the peak memory each read adds; then the
-// mesh health check against the read at 1M and 5M triangles. Linux only
-// (fork, /proc).
+// Times reading big STL files on generated tori of 50k and 1M triangles (5M
+// with --big), binary and ASCII: the production read, the tree-based
+// reference read, parsing the records into the soup alone (no weld), the
+// weld alone on the corners as the reader holds them, and the peers whose
+// packages are installed (meshoptimizer's remap, assimp's import with and
+// without its vertex join). Prints medians of wall time, CPU time (all
+// threads) and the peak memory each run adds, with each row's ratio to the
+// production read; then the mesh health check against the read at 1M and 5M
+// triangles. Linux only (fork, getrusage, /proc).
 //
-//   stl_bench [--big] [--runs N] [--dir DIRECTORY]
-
-#include <sys/wait.h>
-#include <unistd.h>
+//   stl_bench [--big] [--runs N] [--dir DIRECTORY] [--only WORD]... [--size LABEL]...
+//
+// --only keeps the rows whose name holds WORD (and the production read);
+// --size keeps the sizes named (50k, 1M, 5M; 5M needs no --big then).
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "BenchFile.h"
 #include "CheckBenchmark.h"
+#include "ChildRun.h"
+#include "CornerWelder.h"
+#include "HeldCorners.h"
 #include "MeshGenerator.h"
-#include "PeakMemory.h"
 #include "ReferenceStlModel.h"
 #include "SoupParse.h"
 #include "StlEncoder.h"
@@ -33,19 +37,14 @@ struct Options {
     bool big = false;
     int runs = 5;
     std::string directory = ".";
+    std::vector<std::string> only;   // --only WORD, repeatable
+    std::vector<std::string> sizes;  // --size LABEL, repeatable; none: all
 };
 
 struct Measure {
-    double medianMs = 0;
-    double peakMB = 0;  // resident memory added at the peak of the run
-};
-
-struct FileCase {
-    std::string label;
-    std::string path;
-    bool binary;
-    uint32_t triangles;
-    double sizeMB;
+    double wallMs = 0;
+    double cpuMs = 0;
+    double peakMB = 0;
 };
 
 double megabytes(double bytes) {
@@ -57,93 +56,99 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-struct RunResult {
-    double milliseconds;
-    uint64_t peakBytes;
-};
-
-// One read in a child process of its own, so that no run inherits memory
-// that an earlier one left in the heap (which would hide page faults and
-// peaks), as when a program starts and opens its file.
-RunResult runInChild(const std::function<void()>& readFile) {
-    int channel[2];
-    if (pipe(channel) != 0) return RunResult{0, 0};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const PeakMemory::Sample before = PeakMemory::startSampling();
-        const auto start = std::chrono::steady_clock::now();
-        readFile();
-        const auto stop = std::chrono::steady_clock::now();
-        const RunResult result{std::chrono::duration<double, std::milli>(stop - start).count(),
-                               PeakMemory::peakSince(before)};
-        const bool written = ::write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
-    RunResult result{0, 0};
-    const bool received = ::read(channel[0], &result, sizeof result) == ssize_t(sizeof result);
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    return received ? result : RunResult{0, 0};
-}
-
-Measure measure(int runs, const std::function<void()>& readFile) {
-    std::vector<double> times, peaks;
+Measure measure(int runs, const BenchFile& file, const Contender& contender) {
+    std::vector<double> walls, cpus, peaks;
     for (int run = 0; run < runs; ++run) {
-        const RunResult result = runInChild(readFile);
-        times.push_back(result.milliseconds);
+        const RunResult result =
+            runInChild([&](const std::function<void()>& start) { contender.run(file, start); });
+        walls.push_back(result.wallMs);
+        cpus.push_back(result.cpuMs);
         peaks.push_back(megabytes(double(result.peakBytes)));
     }
-    return Measure{median(times), median(peaks)};
+    return Measure{median(walls), median(cpus), median(peaks)};
 }
 
-uint64_t modelBytes(StlModel& model) {
-    return uint64_t(model.vertexBytes()) + model.normalBytes() + model.indexBytes() +
-           model.interleavedBytes() + model.getFaceNormals().size() * sizeof(Float3);
+// The weld as the reader runs it, on corners already in memory.
+void weldHeldCorners(const HeldCorners& held) {
+    held.visit([&](const auto& corners) {
+        using Welder = CornerWelder<std::decay_t<decltype(corners)>>;
+        std::vector<uint32_t> representative(held.cornerCount());
+        std::vector<float> vertices, normals;
+        std::vector<uint32_t> indices;
+        Welder::findRepresentatives(corners, held.cornerCount(), representative.data());
+        Welder::emit(corners, held.cornerCount(), representative.data(), vertices, normals,
+                     indices);
+    });
+}
+
+// The production read first: every other row is compared with it.
+std::vector<Contender> contenders() {
+    std::vector<Contender> all = {
+        {"stlview read",
+         [](const BenchFile& file, const std::function<void()>&) {
+             StlModel model;
+             model.read(file.path.c_str());
+         }},
+        {"reference read",
+         [](const BenchFile& file, const std::function<void()>&) {
+             ReferenceStlModel model;
+             model.read(file.path.c_str());
+         }},
+        {"soup parse",
+         [](const BenchFile& file, const std::function<void()>&) {
+             parseSoupOnly(file.path, file.binary, file.triangles, file.bytes);
+         }},
+        {"stlview weld",
+         [](const BenchFile& file, const std::function<void()>& start) {
+             const HeldCorners held(file);
+             start();
+             weldHeldCorners(held);
+         }},
+    };
+    for (Contender& peer : installedPeers()) all.push_back(std::move(peer));
+    return all;
 }
 
 void printHeader() {
-    std::printf("%-11s %9s %8s | %10s %10s %10s | %8s %9s | %9s %7s | %9s %9s %9s %10s\n", "file",
-                "size MB", "tris", "ref ms", "fast ms", "soup ms", "ref/fast", "fast/soup",
-                "Mtris/s", "MB/s", "ref pk MB", "fast pk", "soup pk", "bound MB");
+    std::printf("%-10s %8s %8s  %-15s %9s %9s %8s %8s %7s %7s\n", "file", "size MB", "tris",
+                "contender", "wall ms", "cpu ms", "peak MB", "MB/s", "wall x", "cpu x");
 }
 
-void benchmark(const FileCase& file, const Options& options) {
-    const int referenceRuns = file.triangles > 2000000 ? std::min(options.runs, 3) : options.runs;
-    const Measure reference = measure(referenceRuns, [&] {
-        ReferenceStlModel model;
-        model.read(file.path.c_str());
+// Rows whose name holds none of the --only words are left out; the
+// production read always runs, as every ratio is taken to it.
+bool selected(const Contender& contender, const Options& options) {
+    if (options.only.empty() || std::strcmp(contender.name, "stlview read") == 0) return true;
+    return std::any_of(options.only.begin(), options.only.end(), [&](const std::string& word) {
+        return std::strstr(contender.name, word.c_str()) != nullptr;
     });
-    const Measure fast = measure(options.runs, [&] {
-        StlModel model;
-        model.read(file.path.c_str());
-    });
-    StlModel model;
-    model.read(file.path.c_str());
-    const uint64_t finalBytes = modelBytes(model);
-    model.clear();
-    const Measure soup = measure(options.runs, [&] {
-        parseSoupOnly(file.path, file.binary, file.triangles, uint64_t(file.sizeMB * 1024 * 1024));
-    });
-    std::printf(
-        "%-11s %9.1f %8u | %10.1f %10.1f %10.1f | %8.2f %9.2f | %9.2f %7.0f | %9.1f %9.1f %9.1f "
-        "%10.1f\n",
-        file.label.c_str(), file.sizeMB, file.triangles, reference.medianMs, fast.medianMs,
-        soup.medianMs, reference.medianMs / fast.medianMs, fast.medianMs / soup.medianMs,
-        file.triangles / fast.medianMs / 1e3, file.sizeMB / (fast.medianMs / 1e3), reference.peakMB,
-        fast.peakMB, soup.peakMB, megabytes(double(finalBytes)) + file.sizeMB);
-    std::fflush(stdout);
 }
 
-FileCase writeCase(const std::vector<Facet>& soup, bool binary, const char* sizeLabel,
-                   const Options& options) {
+void benchmark(const BenchFile& file, const Options& options) {
+    Measure ours;
+    for (const Contender& contender : contenders()) {
+        if (!selected(contender, options)) continue;
+        // The tree-based reference takes tens of seconds at 5M.
+        const bool slow =
+            file.triangles > 2000000 && std::strcmp(contender.name, "reference read") == 0;
+        const Measure m = measure(slow ? std::min(options.runs, 3) : options.runs, file, contender);
+        if (ours.wallMs == 0) ours = m;
+        std::printf("%-10s %8.1f %8u  %-15s %9.1f %9.1f %8.1f %8.0f %7.2f %7.2f\n",
+                    file.label.c_str(), megabytes(double(file.bytes)), file.triangles,
+                    contender.name, m.wallMs, m.cpuMs, m.peakMB,
+                    megabytes(double(file.bytes)) / (m.wallMs / 1e3), m.wallMs / ours.wallMs,
+                    m.cpuMs / ours.cpuMs);
+        std::fflush(stdout);
+    }
+}
+
+BenchFile writeFile(const std::vector<Facet>& soup, bool binary, const char* sizeLabel,
+                    const Options& options) {
     const std::string label = std::string(binary ? "bin " : "ascii ") + sizeLabel;
     const std::string path =
         options.directory + "/bench_" + sizeLabel + (binary ? ".stl" : "_ascii.stl");
     const std::string bytes = binary ? StlEncoder::binary(soup) : StlEncoder::ascii(soup, "%e");
     StlEncoder::writeFile(path, bytes);
-    return FileCase{label, path, binary, uint32_t(soup.size()), megabytes(double(bytes.size()))};
+    return BenchFile{label, path, binary, uint32_t(soup.size()), bytes.size()};
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -156,8 +161,14 @@ Options parseOptions(int argc, char** argv) {
             options.runs = std::max(1, std::atoi(argv[++i]));
         } else if (argument == "--dir" && i + 1 < argc) {
             options.directory = argv[++i];
+        } else if (argument == "--only" && i + 1 < argc) {
+            options.only.push_back(argv[++i]);
+        } else if (argument == "--size" && i + 1 < argc) {
+            options.sizes.push_back(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: stl_bench [--big] [--runs N] [--dir DIRECTORY]\n");
+            std::fprintf(stderr,
+                         "usage: stl_bench [--big] [--runs N] [--dir DIRECTORY] [--only WORD]... "
+                         "[--size 50k|1M|5M]...\n");
             std::exit(2);
         }
     }
@@ -172,20 +183,25 @@ int main(int argc, char** argv) {
         const char* label;
         uint32_t triangles;
     };
-    std::vector<Size> sizes = {{"50k", 50000}, {"1M", 1000000}};
-    if (options.big) sizes.push_back({"5M", 5000000});
+    std::vector<Size> sizes;
+    for (const Size& size : {Size{"50k", 50000}, Size{"1M", 1000000}, Size{"5M", 5000000}}) {
+        const bool named = std::find(options.sizes.begin(), options.sizes.end(), size.label) !=
+                           options.sizes.end();
+        const bool byDefault = size.triangles < 2000000 || options.big;
+        if (options.sizes.empty() ? byDefault : named) sizes.push_back(size);
+    }
 
     std::printf(
-        "medians of %d runs (reference at 5M: at most 3); pk = resident memory a read adds "
-        "at its peak; bound = final model + file\n",
+        "medians of %d runs (reference at 5M: at most 3); cpu = all threads; peak = resident "
+        "memory a run adds; x = ratio to the stlview read\n",
         options.runs);
     printHeader();
     for (const Size& size : sizes) {
         for (bool binary : {true, false}) {
-            FileCase file;
+            BenchFile file;
             {
                 const std::vector<Facet> soup = MeshGenerator::torusOfAbout(size.triangles);
-                file = writeCase(soup, binary, size.label, options);
+                file = writeFile(soup, binary, size.label, options);
             }
             benchmark(file, options);
             std::remove(file.path.c_str());

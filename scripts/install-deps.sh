@@ -6,6 +6,8 @@
 #   scripts/install-deps.sh fuzz       the native build plus clang for the
 #                                      fuzzers (scripts/run-fuzzers.sh)
 #   scripts/install-deps.sh format     clang-format alone (the CI format check)
+#   scripts/install-deps.sh bench      the native build plus the benchmark's
+#                                      optional peers (never needed by CI)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -13,12 +15,17 @@ packages=(
     build-essential cmake pkg-config
     libgtest-dev
     libcli11-dev nlohmann-json3-dev
+    libfast-float-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
     libegl-dev libegl-mesa0 libstb-dev
     xvfb xauth xdotool
     admesh python3-stl
     man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap
 )
+
+if [ "${1:-}" = bench ]; then
+    packages+=(libmeshoptimizer-dev libassimp-dev)
+fi
 
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang-14 libclang-rt-14-dev)
@@ -33,7 +40,7 @@ if [ "${1:-}" = windows ]; then
     # GoogleTest sources that are built again for Windows.
     packages=(
         cmake dpkg-dev googletest
-        libcli11-dev nlohmann-json3-dev libstb-dev
+        libcli11-dev nlohmann-json3-dev libstb-dev libfast-float-dev
         mingw-w64 g++-mingw-w64-x86-64
         wine wine64
         libgl1-mesa-dri xvfb xauth xdotool

@@ -5,17 +5,31 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
 
 // Enough to saturate memory bandwidth on the machines we meet; more threads
 // only add start-up cost.
 constexpr size_t kMostWorkers = 8;
 
+// The cores this process may run on: on Linux those of its affinity mask
+// (taskset, a container's CPU set), which the standard library's count
+// ignores; more threads than cores only take turns, at a cost.
+size_t usableCores() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return size_t(CPU_COUNT(&allowed));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 }  // namespace
 
 size_t parallelWorkerCount() {
-    const size_t cores = std::thread::hardware_concurrency();
-    return std::clamp<size_t>(cores, 1, kMostWorkers);
+    return std::clamp<size_t>(usableCores(), 1, kMostWorkers);
 }
 
 void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Float3.h"
+#include "HugePages.h"
 #include "ParallelFor.h"
-#include "Prefetch.h"
 
 // Welds the corners of a mesh with flat arrays and hashing, in time linear in
 // the corner count and spread over a few threads, with a result that does not
@@ -18,7 +19,6 @@
 //     bool key(uint32_t corner, Key& key) const;  // false: equals no corner
 //     Float3 position(uint32_t corner) const;
 //     Float3 normal(uint32_t corner) const;
-//     const void* location(uint32_t corner) const;  // where its data lies
 // Two corners weld when their keys are equal.
 template <class Corners>
 class CornerWelder {
@@ -48,31 +48,49 @@ private:
     // beat fewer threads, while big meshes are capped by the chunk counts.
     static constexpr uint32_t kCornersPerChunk = 1 << 15;
 
-    // Marks a corner without a key between the counting and the filing.
-    static constexpr uint32_t kWithoutKey = UINT32_MAX;
+    // The corners welded among themselves before the buckets: the neighbours
+    // of a facet are rarely further away in a file, and the window's table
+    // and heads still fit in a core's second-level cache.
+    static constexpr uint32_t kCornersPerWindow = 1 << 13;
 
-    // Open addressing over the keys of one bucket. A slot holds the key
-    // itself, so a lookup never goes back to the data of an earlier corner,
-    // which lies anywhere in memory. The table grows with the number of
-    // distinct keys, not of corners: a file whose corners are all alike
-    // needs only a small one.
+    // A keyed corner as the bucket weld reads it: its key copied out of the
+    // corner's data, so that the weld reads memory in order and never goes
+    // back to the corners, which lie anywhere in memory; fetching them was
+    // most of the weld's time.
+    struct Entry {
+        Key key;
+        uint32_t corner;
+    };
+
+    // A head's bucket, noted by the window weld for the filing; bucket
+    // numbers take at most kMostBucketBits bits.
+    using BucketNumber = uint16_t;
+    static constexpr uint32_t kMostBucketBits = 14;
+    // Marks a corner that is no head (or has no key), which no bucket
+    // number reaches.
+    static constexpr BucketNumber kWithoutKey = UINT16_MAX;
+
+    // Open addressing over the entries of one window or one bucket. A slot
+    // holds the number of the first entry of a key and the low half of its
+    // hash, which settles most comparisons without reading the entry. Slots
+    // of eight bytes keep a table within the core's cache.
     class KeyTable {
     public:
-        void reset(uint64_t hashSeed, size_t cornerCount);
-        // The corner that holds key, which becomes corner when none does.
-        uint32_t findOrInsert(const Key& key, uint32_t corner);
+        void reset(size_t entryCount);
+        // The number of the first entry whose key equals entries[index]'s,
+        // which becomes index when there is none; hash is that key's.
+        uint32_t findOrInsert(const Entry* entries, uint32_t index, uint64_t hash);
 
     private:
         struct Slot {
-            Key key;
-            uint32_t cornerPlusOne;  // 0: empty
+            uint32_t entryPlusOne;  // 0: empty
+            uint32_t hashLow;
         };
 
         void grow();
 
         std::vector<Slot> slots;
         size_t used = 0;
-        uint64_t seed = 0;
     };
 
     // How the corners are cut: contiguous chunks for filing, buckets small
@@ -93,15 +111,27 @@ private:
     };
 
     static Plan planFor(uint32_t cornerCount);
-    static std::vector<uint32_t> countPerChunkAndBucket(const Corners& corners, const Plan& plan,
-                                                        uint32_t* representative);
+    static std::vector<uint32_t> weldWindows(const Corners& corners, const Plan& plan,
+                                             BucketNumber* buckets, uint32_t* representative);
     static std::vector<uint32_t> bucketStarts(const std::vector<uint32_t>& counts, const Plan& plan,
                                               std::vector<uint32_t>& chunkCursors);
-    static void fileEntries(const Plan& plan, std::vector<uint32_t>& chunkCursors,
-                            std::vector<uint32_t>& filed, uint32_t* representative);
-    static void weldBucket(const Corners& corners, const Plan& plan, const uint32_t* first,
-                           const uint32_t* last, KeyTable& table, uint32_t* representative);
+    static std::vector<uint32_t> groupFirstBuckets(const std::vector<uint32_t>& starts,
+                                                   const Plan& plan);
+    static void fileEntries(const Corners& corners, const Plan& plan, const BucketNumber* buckets,
+                            uint32_t firstBucket, uint32_t lastBucket, uint32_t firstEntry,
+                            std::vector<uint32_t>& chunkCursors, Entry* entries);
+    static void weldBuckets(const Plan& plan, const std::vector<uint32_t>& starts,
+                            uint32_t firstBucket, uint32_t lastBucket, const Entry* entries,
+                            uint32_t firstEntry, uint32_t* representative);
+    static void followWindowHeads(const Plan& plan, uint32_t* representative);
+    static void weldBucket(const Plan& plan, const Entry* first, const Entry* last, KeyTable& table,
+                           uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
+
+    template <class T>
+    static std::unique_ptr<T[]> newScratch(size_t count);
+    template <class T>
+    static void resizeFresh(std::vector<T>& array, size_t count);
 };
 
 // --- Implementation ----------------------------------------------------------
@@ -109,7 +139,6 @@ private:
 template <class Corners>
 typename CornerWelder<Corners>::Plan CornerWelder<Corners>::planFor(uint32_t cornerCount) {
     constexpr uint32_t kCornersPerBucket = 4096;
-    constexpr uint32_t kMostBucketBits = 14;
     constexpr uint32_t kMostChunks = 32;
     uint32_t bucketBits = 0;
     while (bucketBits < kMostBucketBits &&
@@ -122,49 +151,75 @@ typename CornerWelder<Corners>::Plan CornerWelder<Corners>::planFor(uint32_t cor
     return Plan{cornerCount, chunks, bucketBits, seed};
 }
 
+// The buckets are filed and welded a group at a time, each group's entries
+// in one buffer that is used again for the next, so that the copied keys
+// take only part of the memory they would take at once.
 template <class Corners>
 void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t weldableCount,
                                                 uint32_t* representative) {
     const Plan plan = planFor(weldableCount);
-    const std::vector<uint32_t> counts = countPerChunkAndBucket(corners, plan, representative);
+    const std::unique_ptr<BucketNumber[]> buckets = newScratch<BucketNumber>(weldableCount);
+    const std::vector<uint32_t> counts = weldWindows(corners, plan, buckets.get(), representative);
     std::vector<uint32_t> chunkCursors;
     const std::vector<uint32_t> starts = bucketStarts(counts, plan, chunkCursors);
-    std::vector<uint32_t> filed(starts.back());
-    fileEntries(plan, chunkCursors, filed, representative);
+    const std::vector<uint32_t> groups = groupFirstBuckets(starts, plan);
 
-    // Each task takes a run of buckets; as with chunks, a small mesh gets few
-    // tasks, since starting a thread costs more than welding a few corners.
-    const size_t taskCount = std::min<size_t>(plan.bucketCount(), plan.chunkCount * 2);
-    parallelFor(taskCount, [&](size_t task) {
-        KeyTable table;
-        const size_t firstBucket = plan.bucketCount() * task / taskCount;
-        const size_t lastBucket = plan.bucketCount() * (task + 1) / taskCount;
-        for (size_t bucket = firstBucket; bucket < lastBucket; ++bucket) {
-            weldBucket(corners, plan, filed.data() + starts[bucket],
-                       filed.data() + starts[bucket + 1], table, representative);
-        }
-    });
+    uint32_t mostEntries = 0;
+    for (size_t group = 0; group + 1 < groups.size(); ++group) {
+        mostEntries = std::max(mostEntries, starts[groups[group + 1]] - starts[groups[group]]);
+    }
+    const std::unique_ptr<Entry[]> entries = newScratch<Entry>(mostEntries);
+    for (size_t group = 0; group + 1 < groups.size(); ++group) {
+        const uint32_t first = groups[group], last = groups[group + 1];
+        fileEntries(corners, plan, buckets.get(), first, last, starts[first], chunkCursors,
+                    entries.get());
+        weldBuckets(plan, starts, first, last, entries.get(), starts[first], representative);
+    }
+    followWindowHeads(plan, representative);
 }
 
-// Notes each corner's bucket in representative, where the filing picks it up
-// rather than reading the corner and hashing its key again; a corner without
-// a key gets kWithoutKey, which no bucket number reaches.
+// Welds each window of a chunk's corners on its own first, in a table that
+// stays in the core's cache: the corners of a file's neighbouring facets lie
+// near one another, so most corners find their key in their window, and
+// only the first corner of each key in a window, its head, goes on to the
+// buckets, which weld across windows. A window's head is the lowest corner
+// of its key there, so the lowest head of a key is the lowest corner of all.
+// Every other corner points at its window's head for now; a corner without
+// a key becomes its own representative. Notes the bucket of each head, and
+// kWithoutKey for every other corner, which the filing then passes by.
 template <class Corners>
-std::vector<uint32_t> CornerWelder<Corners>::countPerChunkAndBucket(const Corners& corners,
-                                                                    const Plan& plan,
-                                                                    uint32_t* representative) {
+std::vector<uint32_t> CornerWelder<Corners>::weldWindows(const Corners& corners, const Plan& plan,
+                                                         BucketNumber* buckets,
+                                                         uint32_t* representative) {
     std::vector<uint32_t> counts(size_t(plan.chunkCount) * plan.bucketCount(), 0);
     parallelFor(plan.chunkCount, [&](size_t chunk) {
         uint32_t* chunkCounts = counts.data() + chunk * plan.bucketCount();
-        Key key;
-        for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
-            if (corners.key(q, key)) {
-                const uint32_t bucket = plan.bucketOf(key.hash(plan.seed));
-                ++chunkCounts[bucket];
-                representative[q] = bucket;
-            } else {
-                representative[q] = kWithoutKey;
+        const std::unique_ptr<Entry[]> heads(new Entry[kCornersPerWindow]);
+        KeyTable table;
+        const uint32_t chunkEnd = plan.chunkBegin(chunk + 1);
+        for (uint32_t begin = plan.chunkBegin(chunk); begin < chunkEnd;) {
+            const uint32_t end = begin + std::min(kCornersPerWindow, chunkEnd - begin);
+            table.reset(end - begin);
+            uint32_t headCount = 0;
+            for (uint32_t q = begin; q < end; ++q) {
+                Entry& candidate = heads[headCount];
+                buckets[q] = kWithoutKey;
+                if (!corners.key(q, candidate.key)) {
+                    representative[q] = q;
+                    continue;
+                }
+                const uint64_t hash = candidate.key.hash(plan.seed);
+                const uint32_t holder = table.findOrInsert(heads.get(), headCount, hash);
+                if (holder == headCount) {
+                    candidate.corner = q;
+                    ++headCount;
+                    const uint32_t bucket = plan.bucketOf(hash);
+                    ++chunkCounts[bucket];
+                    buckets[q] = BucketNumber(bucket);
+                }
+                representative[q] = heads[holder].corner;
             }
+            begin = end;
         }
     });
     return counts;
@@ -191,78 +246,139 @@ std::vector<uint32_t> CornerWelder<Corners>::bucketStarts(const std::vector<uint
     return starts;
 }
 
-// Corners without a key become their own representatives here.
+// Runs of buckets, each holding at most about half as many entries as there
+// are corners (or a few hundred thousand, whichever is more): the windows
+// leave fewer heads than that in a file whose neighbouring facets lie near
+// one another, so one group usually takes them all, while a file in random
+// order is welded in two, which keeps the keys held at once to 14 bytes a
+// corner. Every group costs a pass over the corners' bucket numbers. Ends
+// with bucketCount.
 template <class Corners>
-void CornerWelder<Corners>::fileEntries(const Plan& plan, std::vector<uint32_t>& chunkCursors,
-                                        std::vector<uint32_t>& filed, uint32_t* representative) {
+std::vector<uint32_t> CornerWelder<Corners>::groupFirstBuckets(const std::vector<uint32_t>& starts,
+                                                               const Plan& plan) {
+    constexpr uint32_t kGroups = 2;
+    constexpr uint32_t kFewestEntriesPerGroup = 1 << 18;
+    const uint32_t perGroup = std::max(kFewestEntriesPerGroup, plan.cornerCount / kGroups + 1);
+    std::vector<uint32_t> groups = {0};
+    for (uint32_t bucket = 1; bucket < plan.bucketCount(); ++bucket) {
+        if (starts[bucket + 1] - starts[groups.back()] > perGroup) groups.push_back(bucket);
+    }
+    groups.push_back(plan.bucketCount());
+    return groups;
+}
+
+// Copies the key of every corner of buckets [firstBucket, lastBucket) to its
+// place in entries, which starts at entry number firstEntry.
+template <class Corners>
+void CornerWelder<Corners>::fileEntries(const Corners& corners, const Plan& plan,
+                                        const BucketNumber* buckets, uint32_t firstBucket,
+                                        uint32_t lastBucket, uint32_t firstEntry,
+                                        std::vector<uint32_t>& chunkCursors, Entry* entries) {
     parallelFor(plan.chunkCount, [&](size_t chunk) {
         uint32_t* cursors = chunkCursors.data() + chunk * plan.bucketCount();
         for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
-            const uint32_t bucket = representative[q];
-            if (bucket == kWithoutKey) {
-                representative[q] = q;
-            } else {
-                filed[cursors[bucket]++] = q;
-            }
+            const uint32_t bucket = buckets[q];
+            if (bucket < firstBucket || bucket >= lastBucket) continue;
+            Entry& entry = entries[cursors[bucket]++ - firstEntry];
+            corners.key(q, entry.key);
+            entry.corner = q;
         }
     });
 }
 
-// Corners come in ascending number, so the first corner of every key is the
-// one that stays in the table. Their data lies scattered over memory:
-// fetching it a few corners ahead hides the wait.
+// entries starts at entry number firstEntry, as starts counts them. Each task takes
+// a run of buckets; as with chunks, a small mesh gets few tasks, since
+// starting a thread costs more than welding a few corners.
 template <class Corners>
-void CornerWelder<Corners>::weldBucket(const Corners& corners, const Plan& plan,
-                                       const uint32_t* first, const uint32_t* last, KeyTable& table,
-                                       uint32_t* representative) {
-    constexpr ptrdiff_t kFetchAhead = 8;
-    table.reset(plan.seed, size_t(last - first));
-    Key key;
-    for (const uint32_t* corner = first; corner != last; ++corner) {
-        if (last - corner > kFetchAhead) prefetch(corners.location(corner[kFetchAhead]));
-        corners.key(*corner, key);
-        representative[*corner] = table.findOrInsert(key, *corner);
+void CornerWelder<Corners>::weldBuckets(const Plan& plan, const std::vector<uint32_t>& starts,
+                                        uint32_t firstBucket, uint32_t lastBucket,
+                                        const Entry* entries, uint32_t firstEntry,
+                                        uint32_t* representative) {
+    const size_t bucketCount = lastBucket - firstBucket;
+    const size_t taskCount = std::min<size_t>(bucketCount, plan.chunkCount * 2);
+    parallelFor(taskCount, [&](size_t task) {
+        KeyTable table;
+        const size_t taskFirst = firstBucket + bucketCount * task / taskCount;
+        const size_t taskLast = firstBucket + bucketCount * (task + 1) / taskCount;
+        for (size_t bucket = taskFirst; bucket < taskLast; ++bucket) {
+            weldBucket(plan, entries + (starts[bucket] - firstEntry),
+                       entries + (starts[bucket + 1] - firstEntry), table, representative);
+        }
+    });
+}
+
+// Once the heads are welded, points every corner at its head's
+// representative. A head lies in its corners' window, which is in their
+// chunk, so no task reads what another writes: the only corners of other
+// chunks read are representatives of themselves, which are not written.
+template <class Corners>
+void CornerWelder<Corners>::followWindowHeads(const Plan& plan, uint32_t* representative) {
+    parallelFor(plan.chunkCount, [&](size_t chunk) {
+        for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
+            const uint32_t head = representative[q];
+            const uint32_t headRepresentative = representative[head];
+            if (headRepresentative != head) representative[q] = headRepresentative;
+        }
+    });
+}
+
+// Entries come in ascending corner number, so the first entry of every key
+// is the one that stays in the table.
+template <class Corners>
+void CornerWelder<Corners>::weldBucket(const Plan& plan, const Entry* first, const Entry* last,
+                                       KeyTable& table, uint32_t* representative) {
+    table.reset(size_t(last - first));
+    for (uint32_t index = 0; first + index != last; ++index) {
+        const Entry& entry = first[index];
+        const uint32_t holder = table.findOrInsert(first, index, entry.key.hash(plan.seed));
+        representative[entry.corner] = first[holder].corner;
     }
 }
 
-// Room for one key per corner: a bucket holds no more distinct keys than
-// corners, so the table grows at most once, and never when corners share
-// keys as the corners of a real mesh do. Twice that room would cost a table
-// twice the size, in memory the weld first has to map.
+// Room for twice the entries to come: a table holds no more distinct keys
+// than entries, so it stays at most half full and never grows, and once
+// the windows have welded the corners of neighbouring facets, nearly every
+// entry that reaches a bucket has a key of its own. Only very large tables
+// start smaller and grow.
 template <class Corners>
-void CornerWelder<Corners>::KeyTable::reset(uint64_t hashSeed, size_t cornerCount) {
-    constexpr size_t kLargestFirstSize = 1 << 14;
-    seed = hashSeed;
+void CornerWelder<Corners>::KeyTable::reset(size_t entryCount) {
+    constexpr size_t kLargestFirstSize = 1 << 15;
     size_t size = 16;
-    while (size < cornerCount && size < kLargestFirstSize) size *= 2;
-    slots.assign(size, Slot{});
+    while (size < 2 * entryCount && size < kLargestFirstSize) size *= 2;
+    slots.assign(size, Slot{0, 0});
     used = 0;
 }
 
+// Inlined into both welds' inner loops, where a call was measured to cost
+// a tenth of the weld's CPU time.
 template <class Corners>
-uint32_t CornerWelder<Corners>::KeyTable::findOrInsert(const Key& key, uint32_t corner) {
+[[gnu::always_inline]] inline uint32_t CornerWelder<Corners>::KeyTable::findOrInsert(
+    const Entry* entries, uint32_t index, uint64_t hash) {
     const size_t mask = slots.size() - 1;
-    for (size_t at = key.hash(seed) & mask;; at = (at + 1) & mask) {
+    const uint32_t hashLow = uint32_t(hash);
+    for (size_t at = hashLow & mask;; at = (at + 1) & mask) {
         Slot& slot = slots[at];
-        if (slot.cornerPlusOne == 0) {
-            slot = Slot{key, corner + 1};
+        if (slot.entryPlusOne == 0) {
+            slot = Slot{index + 1, hashLow};
             if (2 * ++used > slots.size()) grow();
-            return corner;
+            return index;
         }
-        if (slot.key == key) return slot.cornerPlusOne - 1;
+        if (slot.hashLow == hashLow && entries[slot.entryPlusOne - 1].key == entries[index].key)
+            return slot.entryPlusOne - 1;
     }
 }
 
-// Kept at most half full, so that probe runs stay short.
+// Kept at most half full, so that probe runs stay short. The low half of the
+// hash places a slot in any table up to 2^32 slots.
 template <class Corners>
 void CornerWelder<Corners>::KeyTable::grow() {
-    std::vector<Slot> old(2 * slots.size(), Slot{});
+    std::vector<Slot> old(2 * slots.size(), Slot{0, 0});
     old.swap(slots);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.cornerPlusOne == 0) continue;
-        size_t at = slot.key.hash(seed) & mask;
-        while (slots[at].cornerPlusOne != 0) at = (at + 1) & mask;
+        if (slot.entryPlusOne == 0) continue;
+        size_t at = slot.hashLow & mask;
+        while (slots[at].entryPlusOne != 0) at = (at + 1) & mask;
         slots[at] = slot;
     }
 }
@@ -294,9 +410,9 @@ void CornerWelder<Corners>::emit(const Corners& corners, uint32_t cornerCount,
     for (size_t chunk = 0; chunk < chunks; ++chunk) firstVertex[chunk + 1] += firstVertex[chunk];
 
     const size_t vertexCount = firstVertex[chunks];
-    vertices.assign(3 * vertexCount, 0.0f);
-    normals.assign(3 * vertexCount, 0.0f);
-    indices.assign(cornerCount, 0);
+    resizeFresh(vertices, 3 * vertexCount);
+    resizeFresh(normals, 3 * vertexCount);
+    resizeFresh(indices, size_t(cornerCount));
     parallelFor(chunks, [&](size_t chunk) {
         uint32_t vertex = firstVertex[chunk];
         for (uint32_t q = chunkBegin(chunk); q < chunkBegin(chunk + 1); ++q) {
@@ -315,4 +431,27 @@ void CornerWelder<Corners>::emit(const Corners& corners, uint32_t cornerCount,
             if (representative[q] != q) indices[q] = indices[representative[q]];
         }
     });
+}
+
+// Memory the weld writes before it reads it: not cleared, and on huge pages
+// where the system has them.
+template <class Corners>
+template <class T>
+std::unique_ptr<T[]> CornerWelder<Corners>::newScratch(size_t count) {
+    std::unique_ptr<T[]> scratch(new T[count]);
+    adviseHugePages(scratch.get(), count * sizeof(T));
+    return scratch;
+}
+
+// An array to be filled anew: fresh storage goes on huge pages, before it is
+// first written; storage it already has is kept.
+template <class Corners>
+template <class T>
+void CornerWelder<Corners>::resizeFresh(std::vector<T>& array, size_t count) {
+    if (array.capacity() < count) {
+        std::vector<T>().swap(array);
+        array.reserve(count);
+        adviseHugePages(array.data(), count * sizeof(T));
+    }
+    array.assign(count, T());
 }

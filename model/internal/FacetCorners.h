@@ -22,7 +22,6 @@ public:
         return Float3{p[0], p[1], p[2]};
     }
     Float3 normal(uint32_t corner) const { return faceNormals[cornerFacets[corner]]; }
-    const void* location(uint32_t corner) const { return positions + 3 * size_t(corner); }
 
     bool key(uint32_t corner, Key& key) const {
         const Float3 p = position(corner);

@@ -17,7 +17,6 @@ public:
 
     Float3 position(uint32_t corner) const { return at(vertices, corner); }
     Float3 normal(uint32_t corner) const { return at(normals, corner); }
-    const void* location(uint32_t corner) const { return vertices + 3 * size_t(indices[corner]); }
 
     bool key(uint32_t corner, Key& key) const {
         const float* position = vertices + 3 * size_t(indices[corner]);

@@ -1,23 +1,13 @@
 #include "NumberToken.h"
 
-#include <cstdint>
+#include <fast_float/fast_float.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 namespace {
-
-// Every power of ten up to 1e22 is a double exactly; beyond that it is not.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kLargestExactPower = 22;
-// Integers up to 2^53 are doubles exactly.
-constexpr uint64_t kLargestExactMantissa = uint64_t(1) << 53;
-// 19 decimal digits always fit in 64 bits.
-constexpr int kMostMantissaDigits = 19;
-// Far beyond any exponent that can change the outcome of the direct path.
-constexpr int kExponentCeiling = 100000;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -42,76 +32,28 @@ bool isExactlyZeroRule(const char* first, const char* last) {
     return (length == 1 && first[0] == '0') || (length == 2 && first[0] == '-' && first[1] == '0');
 }
 
-// An exponent's digits, saturating far above any exponent that matters.
-int readExponentDigits(const char* p, const char* last) {
-    int exponent = 0;
-    for (; p < last && isDigit(*p); ++p) {
-        if (exponent < kExponentCeiling) exponent = exponent * 10 + (*p - '0');
-    }
-    return exponent;
-}
-
 }  // namespace
 
 float NumberToken::toFloat(const char* first, const char* last) {
     if (isExactlyZeroRule(first, last)) return 0.0f;
     double value;
-    if (convertPlainDecimal(first, last, value)) return float(value);
+    if (convertDecimal(first, last, value)) return float(value);
     return convertWithLibrary(first, last);
 }
 
-// Clinger's fast path: an exact mantissa times or divided by an exact power
-// of ten is one correctly rounded operation, so it equals the correctly
-// rounded double the C library gives. Returns false for anything else.
-bool NumberToken::convertPlainDecimal(const char* first, const char* last, double& value) {
-    const char* p = first;
-    while (p < last && isLeadingSpace(*p)) ++p;
-    bool negative = false;
-    if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
-
-    uint64_t mantissa = 0;
-    int mantissaDigits = 0;
-    int exponent = 0;
-    bool sawDigit = false;
-    auto takeDigit = [&](char c) {
-        sawDigit = true;
-        if (mantissa == 0 && c == '0') return true;  // a leading zero is not significant
-        if (mantissaDigits == kMostMantissaDigits) return false;
-        mantissa = mantissa * 10 + uint64_t(c - '0');
-        ++mantissaDigits;
-        return true;
-    };
-    for (; p < last && isDigit(*p); ++p) {
-        if (!takeDigit(*p)) return false;
-    }
-    if (p < last && *p == '.') {
-        for (++p; p < last && isDigit(*p); ++p) {
-            if (!takeDigit(*p)) return false;
-            --exponent;
-        }
-    }
-    if (!sawDigit) return false;
-
-    if (p < last && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        bool negativeExponent = false;
-        if (q < last && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
-        const int written = readExponentDigits(q, last);
-        exponent += negativeExponent ? -written : written;
-    }
-
-    if (mantissa == 0) {
-        value = negative ? -0.0 : 0.0;
-        return true;
-    }
-    if (mantissa > kLargestExactMantissa) return false;
-    if (exponent < -kLargestExactPower || exponent > kLargestExactPower) return false;
-    value = double(mantissa);
-    value =
-        exponent >= 0 ? value * kExactPowersOfTen[exponent] : value / kExactPowersOfTen[-exponent];
-    if (negative) value = -value;
-    return true;
+// fast_float reads decimals as the C library does (correctly rounded), at
+// any length and exponent, and as fast as the hand-written exact-product
+// conversion it replaced (44 against 45 ns a token of exporters' %e output),
+// which had to hand long tokens to the library. What it reads otherwise is
+// left to the library: leading white space and '+', which it refuses; hex
+// floats, where it would stop at the 'x'; "inf" and "nan", whose payload it
+// drops.
+bool NumberToken::convertDecimal(const char* first, const char* last, double& value) {
+    const char* digits = first < last && *first == '-' ? first + 1 : first;
+    if (digits == last || !(isDigit(*digits) || *digits == '.')) return false;
+    if (last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        return false;
+    return fast_float::from_chars(first, last, value).ec == std::errc();
 }
 
 // The library needs a terminated string; copy only the part of the token it

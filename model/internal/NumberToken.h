@@ -13,16 +13,16 @@
 // the number (ignored, so a trailing carriage return is harmless). A token
 // that does not start with a number gives +0.0.
 //
-// Plain decimal tokens whose significant digits fit in a double exactly and
-// whose power of ten is small are converted directly (one exact product or
-// quotient of two doubles, which is correctly rounded); anything else goes
-// to the C library on a copy of the token's numeric prefix. The C library
-// must use the "C" locale's decimal point, as the program never changes it.
+// Decimal tokens, with or without a minus sign, are converted by fast_float
+// to the correctly rounded double, as the C library's conversion gives, and
+// that is narrowed to float; anything else goes to the C library on a copy of
+// the token's numeric prefix. The C library must use the "C" locale's
+// decimal point, as the program never changes it.
 class NumberToken {
 public:
     static float toFloat(const char* first, const char* last);
 
 private:
-    static bool convertPlainDecimal(const char* first, const char* last, double& value);
+    static bool convertDecimal(const char* first, const char* last, double& value);
     static float convertWithLibrary(const char* first, const char* last);
 };

@@ -18,7 +18,6 @@ public:
 
     Float3 position(uint32_t corner) const { return positions[corner]; }
     Float3 normal(uint32_t corner) const { return normals[corner]; }
-    const void* location(uint32_t corner) const { return positions + corner; }
 
     bool key(uint32_t corner, Key& key) const {
         const Float3& p = positions[corner];

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "BenchFile.h"
+#include "FacetCorners.h"
+#include "FileBytes.h"
+#include "RecordCorners.h"
+
+// The corners of a bench file as the reader holds them just before the weld:
+// the records of a binary file, the compact soup of an ASCII one.
+class HeldCorners {
+public:
+    explicit HeldCorners(const BenchFile& file);
+
+    uint32_t cornerCount() const { return corners; }
+
+    // Six floats per corner: position, then its facet's normal.
+    std::vector<float> positionsAndNormals() const;
+
+    // Calls visit with the reader's view of the corners (RecordCorners or
+    // FacetCorners).
+    template <class Visit>
+    void visit(Visit&& visitView) const {
+        if (binary) {
+            visitView(RecordCorners(records.data()));
+        } else {
+            visitView(FacetCorners(positions.data(), cornerFacets.data(), faceNormals.data()));
+        }
+    }
+
+private:
+    bool binary;
+    uint32_t corners = 0;
+    FileBytes records;
+    std::vector<float> positions;
+    std::vector<uint32_t> cornerFacets;
+    std::vector<Float3> faceNormals;
+};
