@@ -15,6 +15,7 @@
 #include "ModelReport.h"
 #include "MouseControl.h"
 #include "SceneRenderer.h"
+#include "SlowReadNotice.h"
 #include "VsyncControl.h"
 
 int setUpWindow(int argc, char** argv) {
@@ -66,7 +67,7 @@ void loadModel(int argc, char** argv) {
     const char* path = chooseModelPath(argc, argv);
     watchModelFile(path);
     appTimer.start();
-    if (!appState.model.read(path)) reportReadFailure(appState.model);
+    if (!readWithNotice(appState.model, path)) reportReadFailure(appState.model);
     appState.model.printSummary();
     appTimer.stop();
     printLoadReport(std::cout, appTimer.elapsedSeconds(), appState.model);
