@@ -11,6 +11,7 @@
 #include "DisplayCheck.h"
 #include "KeyBindings.h"
 #include "LoadingFrame.h"
+#include "MemoryReuse.h"
 #include "ModelReload.h"
 #include "ModelReport.h"
 #include "MouseControl.h"
@@ -110,6 +111,7 @@ void setUpWindowOrExplain(int argc, char** argv) {
 
 int runViewer(int argc, char** argv) {
     if (answeredWithoutWindow(argc, argv)) return 0;
+    keepFreedMemoryForReuse();
     resetAppState(argc, argv);
     setUpWindowOrExplain(argc, argv);
     setUpGlState();

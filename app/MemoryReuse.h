@@ -1,0 +1,10 @@
+#pragma once
+
+// Start-up, before anything large is allocated: memory that the read frees
+// (the file's records, the weld's tables) is kept by the allocator and
+// handed out again, above all to the driver's copies of the buffers, rather
+// than returned to the system and taken back as fresh pages, each of them
+// faulted in and zeroed by the kernel. The process's peak stays the same;
+// what it frees after the peak stays mapped until reused. Does nothing where
+// the C library offers no such control.
+void keepFreedMemoryForReuse();
