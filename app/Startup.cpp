@@ -9,6 +9,7 @@
 #include "BufferObjects.h"
 #include "CommandLine.h"
 #include "DisplayCheck.h"
+#include "FileWatch.h"
 #include "KeyBindings.h"
 #include "LoadingFrame.h"
 #include "MemoryReuse.h"
@@ -111,7 +112,9 @@ void setUpWindowOrExplain(int argc, char** argv) {
 
 int runViewer(int argc, char** argv) {
     if (answeredWithoutWindow(argc, argv)) return 0;
-    keepFreedMemoryForReuse();
+    // The read and the upload of a binary file need about three and a half
+    // times its size at their peak.
+    keepFreedMemoryForReuse(4 * fileStampOf(chooseModelPath(argc, argv)).size);
     resetAppState(argc, argv);
     setUpWindowOrExplain(argc, argv);
     setUpGlState();
