@@ -8,6 +8,7 @@
 #include "FileWatch.h"
 #include "ModelReport.h"
 #include "SceneRenderer.h"
+#include "SlowReadNotice.h"
 #include "Startup.h"
 
 namespace {
@@ -44,7 +45,7 @@ bool reloadModel() {
     watchedFile.remember(fileStampOf(watchedPath));
     StlModel& model = appState.model;
     Stopwatch loadTimer;
-    if (!model.read(watchedPath.c_str())) {
+    if (!readWithNotice(model, watchedPath.c_str())) {
         reportReadFailure(model);
         return false;
     }

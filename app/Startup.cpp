@@ -9,12 +9,15 @@
 #include "BufferObjects.h"
 #include "CommandLine.h"
 #include "DisplayCheck.h"
+#include "FileWatch.h"
 #include "KeyBindings.h"
 #include "LoadingFrame.h"
+#include "MemoryReuse.h"
 #include "ModelReload.h"
 #include "ModelReport.h"
 #include "MouseControl.h"
 #include "SceneRenderer.h"
+#include "SlowReadNotice.h"
 #include "VsyncControl.h"
 
 int setUpWindow(int argc, char** argv) {
@@ -40,7 +43,7 @@ void loadModel(int argc, char** argv) {
     const char* path = chooseModelPath(argc, argv);
     watchModelFile(path);
     appTimer.start();
-    if (!appState.model.read(path)) reportReadFailure(appState.model);
+    if (!readWithNotice(appState.model, path)) reportReadFailure(appState.model);
     appState.model.printSummary();
     appTimer.stop();
     printLoadReport(std::cout, appTimer.elapsedSeconds(), appState.model);
@@ -83,6 +86,9 @@ void setUpWindowOrExplain(int argc, char** argv) {
 
 int runViewer(int argc, char** argv) {
     if (answeredWithoutWindow(argc, argv)) return 0;
+    // The read and the upload of a binary file need about three and a half
+    // times its size at their peak.
+    keepFreedMemoryForReuse(4 * fileStampOf(chooseModelPath(argc, argv)).size);
     resetAppState(argc, argv);
     setUpWindowOrExplain(argc, argv);
     setUpGlState();
