@@ -129,7 +129,7 @@ void parseSoupOnly(const FileCase& file) {
     } else {
         // The compact soup the ASCII reader welds from: positions and the
         // facet of each corner.
-        AsciiStlParser(vertices, indices, faceNormals)
+        AsciiStlParser(vertices, indices, faceNormals, false)
             .parseFile(stream, uint64_t(file.sizeMB * 1024 * 1024));
     }
     std::fclose(stream);

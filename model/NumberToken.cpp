@@ -86,8 +86,10 @@ bool NumberToken::convertPlainDecimal(const char* first, const char* last, doubl
         if (!takeDigit(*p)) return false;
     }
     if (p < last && *p == '.') {
+        // Billions of fraction digits would overflow the count: far below
+        // any exponent the direct path takes, the library decides.
         for (++p; p < last && isDigit(*p); ++p) {
-            if (!takeDigit(*p)) return false;
+            if (!takeDigit(*p) || exponent == -kExponentCeiling) return false;
             --exponent;
         }
     }
@@ -98,6 +100,8 @@ bool NumberToken::convertPlainDecimal(const char* first, const char* last, doubl
         bool negativeExponent = false;
         if (q < last && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
         const int written = readExponentDigits(q, last);
+        // A saturated exponent no longer says the value: the library decides.
+        if (written >= kExponentCeiling) return false;
         exponent += negativeExponent ? -written : written;
     }
 

@@ -43,8 +43,7 @@ struct WeldKey {
 private:
     static constexpr size_t kPairMultiplierCount = 4;
     static constexpr uint64_t kPairMultipliers[kPairMultiplierCount] = {
-        0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full,
-        0x9E3779B97F4A7C15ull};
+        0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0x1D8E4E27C47D124Full, 0x9E3779B97F4A7C15ull};
 
     // Both halves of the full product, so every input bit reaches every
     // output bit.
