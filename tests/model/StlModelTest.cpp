@@ -175,7 +175,7 @@ TEST(BoundingBox, TextListsMinimaThenMaxima) {
     for (const Case& c : cases) EXPECT_EQ(c.box.toText(), c.text);
 }
 
-TEST(BoundingBox, ComputedFromVerticesSkippingNaN) {
+TEST(BoundingBox, ComputedFromFiniteCoordinatesOnly) {
     struct Case {
         const char* name;
         std::vector<Facet> facets;
@@ -191,6 +191,9 @@ TEST(BoundingBox, ComputedFromVerticesSkippingNaN) {
         {"NaN coordinates",
          {{n, {{nan, 1, 2}, {3, nan, 4}, {-1, 0, nan}}}},
          "(-1.000, 0.000, 2.000) - (3.000, 1.000, 4.000)"},
+        {"infinite coordinates",
+         {{n, {{INFINITY, 1, 2}, {3, -INFINITY, 4}, {-1, 0, 5}}}},
+         "(-1.000, 0.000, 2.000) - (3.000, 1.000, 5.000)"},
         {"no vertices",
          {},
          "(" + kFltMaxText + ", " + kFltMaxText + ", " + kFltMaxText + ") - (-" + kFltMaxText +
