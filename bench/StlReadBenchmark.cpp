@@ -1,8 +1,10 @@
 // Times reading big STL files: the tree-based reference read, the production
 // read, and parsing the records into the soup alone (no weld), on generated
-// tori of 50k and 1M triangles (5M with --big), binary and ASCII. Prints
-// medians, ratios, throughput and the peak memory each read adds. Linux only
-// (fork, /proc).
+// tori of 50k and 1M triangles (5M and a file of 10M identical triangles with
+// --big), binary and ASCII. Prints medians, ratios, throughput and the peak
+// memory each read adds, against the bound the reader keeps: for a binary
+// file the final model plus 64 MB, for an ASCII file the final model plus
+// the file's size. Linux only (fork, /proc).
 //
 //   stl_bench [--big] [--runs N] [--dir DIRECTORY]
 
@@ -47,7 +49,12 @@ struct FileCase {
     bool binary;
     uint32_t triangles;
     double sizeMB;
+    bool withReference = true;  // the reference takes minutes on some files
 };
+
+// A binary read may add a bounded window of records and weld table to the
+// final model; an ASCII read holds its soup and a block besides.
+constexpr double kBinaryWindowMB = 64;
 
 double megabytes(double bytes) {
     return bytes / (1024.0 * 1024.0);
@@ -148,10 +155,12 @@ void printHeader() {
 
 void benchmark(const FileCase& file, const Options& options) {
     const int referenceRuns = file.triangles > 2000000 ? std::min(options.runs, 3) : options.runs;
-    const Measure reference = measure(referenceRuns, [&] {
-        ReferenceStlModel model;
-        model.read(file.path.c_str());
-    });
+    const Measure reference = file.withReference ? measure(referenceRuns,
+                                                           [&] {
+                                                               ReferenceStlModel model;
+                                                               model.read(file.path.c_str());
+                                                           })
+                                                 : Measure{0, 0};
     const Measure fast = measure(options.runs, [&] {
         StlModel model;
         model.read(file.path.c_str());
@@ -161,13 +170,15 @@ void benchmark(const FileCase& file, const Options& options) {
     const uint64_t finalBytes = modelBytes(model);
     model.clear();
     const Measure soup = measure(options.runs, [&] { parseSoupOnly(file); });
+    const double boundMB =
+        megabytes(double(finalBytes)) + (file.binary ? kBinaryWindowMB : file.sizeMB);
     std::printf(
         "%-11s %9.1f %8u | %10.1f %10.1f %10.1f | %8.2f %9.2f | %9.2f %7.0f | %9.1f %9.1f %9.1f "
-        "%10.1f\n",
+        "%10.1f %s\n",
         file.label.c_str(), file.sizeMB, file.triangles, reference.medianMs, fast.medianMs,
         soup.medianMs, reference.medianMs / fast.medianMs, fast.medianMs / soup.medianMs,
         file.triangles / fast.medianMs / 1e3, file.sizeMB / (fast.medianMs / 1e3), reference.peakMB,
-        fast.peakMB, soup.peakMB, megabytes(double(finalBytes)) + file.sizeMB);
+        fast.peakMB, soup.peakMB, boundMB, fast.peakMB <= boundMB ? "within" : "OVER");
     std::fflush(stdout);
 }
 
@@ -179,6 +190,25 @@ FileCase writeCase(const std::vector<SoupTriangle>& soup, bool binary, const cha
     const std::string bytes = binary ? StlEncoder::binary(soup) : StlEncoder::ascii(soup, "%e");
     StlEncoder::writeFile(path, bytes);
     return FileCase{label, path, binary, uint32_t(soup.size()), megabytes(double(bytes.size()))};
+}
+
+// One triangle repeated: the weld's result is 3 vertices, so nearly all of
+// the final model is its indices and facet normals.
+FileCase writeIdenticalTriangles(uint32_t triangles, const Options& options) {
+    const std::vector<SoupTriangle> one = {
+        SoupTriangle{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}};
+    const std::string record = StlEncoder::binary(one).substr(84);
+    std::string bytes = StlEncoder::binary({}).substr(0, 80);
+    const char count[4] = {char(triangles & 0xFF), char((triangles >> 8) & 0xFF),
+                           char((triangles >> 16) & 0xFF), char(triangles >> 24)};
+    bytes.append(count, 4);
+    bytes.reserve(bytes.size() + size_t(triangles) * record.size());
+    for (uint32_t t = 0; t < triangles; ++t) bytes += record;
+    const std::string path = options.directory + "/bench_10M_identical.stl";
+    StlEncoder::writeFile(path, bytes);
+    FileCase file{"bin 10M id", path, true, triangles, megabytes(double(bytes.size()))};
+    file.withReference = false;
+    return file;
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -212,7 +242,7 @@ int main(int argc, char** argv) {
 
     std::printf(
         "medians of %d runs (reference at 5M: at most 3); pk = resident memory a read adds "
-        "at its peak; bound = final model + file\n",
+        "at its peak; bound = final model + 64 MB (binary) or + file (ASCII)\n",
         options.runs);
     printHeader();
     for (const Size& size : sizes) {
@@ -225,6 +255,11 @@ int main(int argc, char** argv) {
             benchmark(file, options);
             std::remove(file.path.c_str());
         }
+    }
+    if (options.big) {
+        FileCase identical = writeIdenticalTriangles(10000000, options);
+        benchmark(identical, options);
+        std::remove(identical.path.c_str());
     }
     return 0;
 }

@@ -174,6 +174,17 @@ void StlModel::buildInterleavedArray() {
     }
 }
 
+void StlModel::splitInterleavedArray() {
+    const size_t vertexCount = interleavedArray.size() / 6;
+    vertices.resize(3 * vertexCount);
+    normals.resize(3 * vertexCount);
+    const float* in = interleavedArray.data();
+    for (size_t k = 0; k < vertexCount; ++k, in += 6) {
+        std::memcpy(&vertices[3 * k], in, 3 * sizeof(float));
+        std::memcpy(&normals[3 * k], in + 3, 3 * sizeof(float));
+    }
+}
+
 // In place, reusing the memory the array holds (a reader's records): only
 // for a model that is thrown away should memory run out.
 void StlModel::rebuildInterleavedArray() {

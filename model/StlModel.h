@@ -73,13 +73,15 @@ public:
     // is true. A file shorter than 84 bytes has no count and reads as an
     // empty model (true).
     //
-    // Fast on big files: binary records are read in bounded chunks and
-    // welded, ASCII text in large blocks; the weld hashes exact bits (linear
-    // time). A read may run a few helper threads, all finished before it
-    // returns; the result never depends on them. Memory at the peak stays
-    // within the final mesh, the previous mesh and a bounded amount (a few
-    // tens of megabytes); a line of text longer than a block is scanned for
-    // its keywords without being held whole.
+    // Fast on big files: binary records are read and welded in chunks, ASCII
+    // text in large blocks; the weld hashes exact bits (linear time). A read
+    // may run a few helper threads, all finished before it returns; the
+    // result never depends on them. Memory at the peak, beside the previous
+    // mesh: for a binary file the final mesh plus a bounded window (a chunk
+    // of records and the weld's table, a few tens of megabytes); for an
+    // ASCII file the final mesh, its soup (48 bytes per triangle) and one
+    // block of text. A line longer than a block is scanned for its keywords
+    // without being held whole.
     bool read(const char* path);
 
     // --- Writing -------------------------------------------------------------
@@ -200,11 +202,14 @@ private:
     // std::bad_alloc when memory runs out; read then discards that model.
     void readAscii(std::FILE* file, uint64_t fileSize, bool keywordsInAnyCase);
     void readBinary(std::FILE* file, uint64_t fileSize);
+    void readBinaryWhole(std::FILE* file, uint64_t recordCount);
+    void readBinaryInChunks(std::FILE* file, uint64_t recordCount);
     template <class Corners>
     void weldFacetCorners(const Corners& corners, uint32_t cornerCount);
     void takeMeshFrom(StlModel& loaded);
     void releaseMeshArrays();
     void rebuildInterleavedArray();
+    void splitInterleavedArray();
     static void interleave(const std::vector<float>& vertices, const std::vector<float>& normals,
                            std::vector<float>& interleaved);
     void buildWithoutLoss(const std::function<void()>& weld);

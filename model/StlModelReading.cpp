@@ -7,12 +7,17 @@
 #include <stdexcept>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "AsciiStlParser.h"
 #include "CornerWelder.h"
 #include "FacetCorners.h"
 #include "InputFile.h"
 #include "NumberToken.h"
 #include "RecordCorners.h"
+#include "RecordStreamWelder.h"
 #include "StlEncoding.h"
 #include "StlModel.h"
 
@@ -22,7 +27,13 @@ constexpr size_t kHeaderBytes = 80;
 constexpr size_t kCountBytes = 4;
 constexpr size_t kRecordBytes = RecordCorners::kRecordBytes;
 // Corner numbers are 32-bit: records beyond this many could not be indexed.
-constexpr uint64_t kMostRecords = UINT32_MAX / 3;
+// A chunk of records is read and welded at once: large enough that the
+// threads are worth starting, small beside any mesh worth the name.
+constexpr uint64_t kRecordsPerChunk = 1 << 18;
+// Records up to this size are read whole: the buffer then stays within the
+// window a read may add to the final mesh, and the whole-file weld is faster
+// (at 1M triangles by about a quarter, measured with bench/).
+constexpr uint64_t kWholeFileRecordBytes = 48 << 20;
 
 uint32_t littleEndianUint32(const unsigned char* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
@@ -42,6 +53,16 @@ uint64_t readRecordCount(std::FILE* file) {
 uint64_t recordsPresent(uint64_t size) {
     return size > kHeaderBytes + kCountBytes ? (size - kHeaderBytes - kCountBytes) / kRecordBytes
                                              : 0;
+}
+
+// The weld's tables are many small blocks, freed in the threads that made
+// them; the C library keeps such memory for reuse unless asked, and the
+// arrays that follow are too large to reuse it. Given back, the peak stays
+// the final mesh plus one chunk.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // Many exporters write 0 0 0 as every facet normal, meaning "compute it"; a
@@ -142,14 +163,26 @@ void StlModel::readAscii(std::FILE* file, uint64_t fileSize, bool keywordsInAnyC
     computeBoundingBox();
 }
 
-// All records are read with one read and welded where they lie, with no soup
-// in between. They are read into the interleaved array's memory, which is
-// free once they are welded: the array is then built in pages that the read
-// has mapped already, rather than in fresh ones.
+// Files whose records fit in the window are read whole and welded where
+// they lie, which is fastest; larger ones are read and welded a chunk at a
+// time, so the file is never held whole. Both give the same bits.
 void StlModel::readBinary(std::FILE* file, uint64_t fileSize) {
     // Never trust the count: read and allocate only what the file holds.
-    const uint64_t recordCount =
-        std::min({readRecordCount(file), recordsPresent(fileSize), kMostRecords});
+    const uint64_t recordCount = std::min(
+        {readRecordCount(file), recordsPresent(fileSize), RecordStreamWelder::kMostRecords});
+    if (recordCount * kRecordBytes <= kWholeFileRecordBytes) {
+        readBinaryWhole(file, recordCount);
+    } else {
+        readBinaryInChunks(file, recordCount);
+    }
+    computeBoundingBox();
+}
+
+// All records with one read, welded where they lie, with no soup in between.
+// They are read into the interleaved array's memory, which is free once they
+// are welded: the array is then built in pages that the read has mapped
+// already, rather than in fresh ones.
+void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount) {
     const size_t byteCount = size_t(recordCount * kRecordBytes);
     interleavedArray.resize((byteCount + sizeof(float) - 1) / sizeof(float));
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
@@ -160,7 +193,33 @@ void StlModel::readBinary(std::FILE* file, uint64_t fileSize) {
     }
     weldFacetCorners(RecordCorners(records), 3 * recordsRead);
     rebuildInterleavedArray();
-    computeBoundingBox();
+}
+
+// Memory is the final mesh, one chunk and the weld's table. The weld builds
+// the interleaved array; the separate arrays are split from it.
+void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount) {
+    faceNormals.reserve(size_t(recordCount));
+    {
+        RecordStreamWelder welder(recordCount, interleavedArray, indices);
+        std::vector<unsigned char> chunk(size_t(kRecordsPerChunk) * kRecordBytes);
+        for (uint64_t done = 0; done < recordCount;) {
+            const size_t wanted = size_t(std::min<uint64_t>(recordCount - done, kRecordsPerChunk));
+            // Whole records only: a partial last record is dropped.
+            const size_t got = std::fread(chunk.data(), kRecordBytes, wanted, file);
+            for (size_t k = 0; k < got; ++k) {
+                faceNormals.push_back(directedRecordNormal(chunk.data() + k * kRecordBytes));
+            }
+            welder.weldRecords(chunk.data(), uint32_t(got));
+            done += got;
+            if (got < wanted) break;
+        }
+    }
+    releaseFreedMemory();
+    // The reservations were for the largest mesh the file could give.
+    interleavedArray.shrink_to_fit();
+    indices.shrink_to_fit();
+    splitInterleavedArray();
+    interleavedArrayStride = 24;
 }
 
 // The weld of a fresh soup, straight from where the reader holds it: the

@@ -39,20 +39,19 @@
 
 namespace {
 
-// Runs the check in a child that must finish within the deadline; returns
-// the child's complaint, or what ended it.
-std::string inChild(const std::function<std::string()>& check, int deadlineSeconds = 60) {
+// Starts a child that must finish within the deadline, its standard output
+// taken as its complaint; returns that complaint, or what ended the child.
+std::string runChild(const std::function<void()>& child, int deadlineSeconds) {
     int channel[2];
     if (pipe(channel) != 0) return "no pipe";
     std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t process = fork();
+    if (process == 0) {
         close(channel[0]);
-        alarm(unsigned(deadlineSeconds));
-        const std::string complaint = check();
-        const bool sent =
-            write(channel[1], complaint.data(), complaint.size()) == ssize_t(complaint.size());
-        _exit(sent ? 0 : 1);
+        dup2(channel[1], 1);
+        alarm(unsigned(deadlineSeconds));  // also for a program the child starts
+        child();
+        _exit(127);
     }
     close(channel[1]);
     std::string complaint;
@@ -61,9 +60,22 @@ std::string inChild(const std::function<std::string()>& check, int deadlineSecon
         complaint.append(buffer, size_t(got));
     close(channel[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(process, &status, 0);
     if (WIFSIGNALED(status)) return "child ended by signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0 && complaint.empty()) return "child failed";
     return complaint;
+}
+
+// Runs the check in a child of its own.
+std::string inChild(const std::function<std::string()>& check, int deadlineSeconds = 60) {
+    return runChild(
+        [&] {
+            const std::string complaint = check();
+            const bool sent =
+                write(1, complaint.data(), complaint.size()) == ssize_t(complaint.size());
+            _exit(sent ? 0 : 1);
+        },
+        deadlineSeconds);
 }
 
 uint64_t addressSpaceInUse() {
@@ -89,53 +101,29 @@ const std::vector<fixtures::Facet> kQuad = {{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {
 
 #ifndef STLVIEW_ADDRESS_SANITIZER
 
+// The probe's complaint, or how it ended.
+std::string runProbe(std::vector<std::string> arguments) {
+    std::string probe = STLVIEW_LIMIT_PROBE;
+    std::vector<char*> argv = {&probe[0]};
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    return runChild([&] { execv(argv[0], argv.data()); }, 60);
+}
+
 TEST(ResourceLimitTest, aReadThatRunsOutOfMemoryFailsAndKeepsThePreviousMesh) {
     const std::string small = fixtures::writeFile("limit_small.stl", fixtures::binaryStl(kQuad));
     const std::string big = fixtures::writeFile(
         "limit_big.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(400000)));
-    for (const std::string& bigFile :
-         {big, fixtures::writeFile("limit_big_ascii.stl",
-                                   StlEncoder::ascii(MeshGenerator::torusOfAbout(200000), "%e"))}) {
-        EXPECT_EQ(
-            inChild([&] {
-                StlModel model;
-                if (!model.read(small.c_str())) return std::string("small read failed");
-                limitAddressSpace(24 << 20);
-                if (model.read(bigFile.c_str())) return std::string("big read succeeded");
-                if (model.getErrorMessage() != "Ran out of memory reading a STL file: " + bigFile)
-                    return "message: " + model.getErrorMessage();
-                if (model.indexCount() != 6 || model.vertexCount() != 4 ||
-                    model.getFaceNormals().size() != 2 || model.interleavedBytes() != 96)
-                    return std::string("previous mesh lost");
-                return std::string();
-            }),
-            "")
-            << bigFile;
-    }
+    const std::string bigAscii = fixtures::writeFile(
+        "limit_big_ascii.stl", StlEncoder::ascii(MeshGenerator::torusOfAbout(200000), "%e"));
+    for (const std::string& bigFile : {big, bigAscii})
+        EXPECT_EQ(runProbe({"read", "24", small, bigFile}), "") << bigFile;
 }
 
 TEST(ResourceLimitTest, aBuildThatRunsOutOfMemoryLeavesTheMeshAsItWas) {
     const std::string big = fixtures::writeFile(
         "limit_build.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(300000)));
-    EXPECT_EQ(inChild([&] {
-                  StlModel model;
-                  if (!model.read(big.c_str())) return std::string("read failed");
-                  const std::vector<float> before(model.normalData(),
-                                                  model.normalData() + 3 * model.normalCount());
-                  const uint32_t indexCount = model.indexCount();
-                  limitAddressSpace(4 << 20);
-                  model.buildSmoothedMesh(30.0f);
-                  model.buildIndexedMesh();
-                  model.setMesh(before.data(), uint32_t(before.size() / 3), before.data(),
-                                uint32_t(before.size() / 3), model.indexData(), indexCount);
-                  const std::vector<float> after(model.normalData(),
-                                                 model.normalData() + 3 * model.normalCount());
-                  if (after != before || model.indexCount() != indexCount ||
-                      model.interleavedBytes() != 2 * 4 * before.size())
-                      return std::string("mesh changed");
-                  return std::string();
-              }),
-              "");
+    EXPECT_EQ(runProbe({"build", "4", big}), "");
 }
 
 // "solid" and a gigabyte of NUL bytes (a sparse file): one line without an

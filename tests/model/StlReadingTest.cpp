@@ -138,6 +138,42 @@ TEST(StlRead, ABinarySizedFileReadsAsBinaryWhateverItsHeaderSays) {
     EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), {up, n2}));
 }
 
+// Exporters write 0 0 0 for "compute it"; a normal that is not finite says
+// as little. Both take the right-hand normal of the facet's first three
+// corners; real normals of any length stay as written.
+TEST(StlRead, FacetNormalsWithoutDirectionTakeTheirCornersNormal) {
+    const Float3 P{0, 0, 0}, Q{2, 0, 0}, R{0, 2, 0};
+    const Float3 computed{0, 0, 1}, flipped{0, 0, -1};
+    struct Case {
+        const char* name;
+        Float3 normal;
+        Float3 expected;
+    };
+    const Case cases[] = {
+        {"zero", {0, 0, 0}, computed},          {"negative zero", {-0.0f, 0, -0.0f}, computed},
+        {"NaN", {NAN, 0, 1}, computed},         {"infinite", {0, INFINITY, 0}, computed},
+        {"real, long", {0, 0, -5}, {0, 0, -5}}, {"real, opposite to the corners", flipped, flipped},
+    };
+    for (const Case& c : cases) {
+        for (bool binary : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary" : " ascii"));
+            const std::vector<Facet> facets = {{c.normal, {P, Q, R}}};
+            StlModel model;
+            ASSERT_TRUE(
+                model.read(fixtures::writeFile("directed.stl", binary ? fixtures::binaryStl(facets)
+                                                                      : fixtures::asciiStl(facets))
+                               .c_str()));
+            EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), {c.expected}));
+            EXPECT_TRUE(sameFloat3s(normalList(model), {c.expected, c.expected, c.expected}));
+        }
+    }
+    // A facet of fewer than three corners has nothing to compute from.
+    StlModel model;
+    ASSERT_TRUE(model.read(
+        fixtures::writeFile("directed.stl", "solid\nfacet normal 0 0 0\nvertex 1 2 3\n").c_str()));
+    EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), {{0, 0, 0}}));
+}
+
 struct AsciiCase {
     const char* name;
     std::string text;
