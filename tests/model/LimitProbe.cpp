@@ -12,8 +12,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,7 +26,12 @@
 
 namespace {
 
+// Free memory the heap kept would let a capped step go on unseen: it is
+// given back first.
 void limitAddressSpace(uint64_t headroom) {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     std::ifstream statm("/proc/self/statm");
     uint64_t pages = 0;
     statm >> pages;
@@ -57,10 +66,10 @@ std::string buildsKeepTheMesh(uint64_t headroom, const char* path) {
     model.buildIndexedMesh();
     model.setMesh(before.data(), uint32_t(before.size() / 3), before.data(),
                   uint32_t(before.size() / 3), indices.data(), uint32_t(indices.size()));
-    const std::vector<float> after(model.normalData(),
-                                   model.normalData() + 3 * model.normalCount());
-    if (after != before || model.indexCount() != indices.size() ||
-        model.interleavedBytes() != 2 * 4 * before.size())
+    // Compared where it lies: nothing may be allocated under the cap.
+    if (model.normalCount() * 3 != before.size() ||
+        !std::equal(before.begin(), before.end(), model.normalData()) ||
+        model.indexCount() != indices.size() || model.interleavedBytes() != 2 * 4 * before.size())
         return "mesh changed";
     return "";
 }
@@ -68,6 +77,11 @@ std::string buildsKeepTheMesh(uint64_t headroom, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // One heap only: the address space that other threads' heaps reserve
+    // would otherwise serve a capped step unseen.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const std::string mode = argc > 2 ? argv[1] : "";
     const uint64_t headroom = argc > 2 ? uint64_t(std::atoll(argv[2])) << 20 : 0;
     std::string complaint = "usage: stl_limit_probe read|build HEADROOM_MB FILE...";

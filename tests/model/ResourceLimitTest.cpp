@@ -123,7 +123,7 @@ TEST(ResourceLimitTest, aReadThatRunsOutOfMemoryFailsAndKeepsThePreviousMesh) {
 TEST(ResourceLimitTest, aBuildThatRunsOutOfMemoryLeavesTheMeshAsItWas) {
     const std::string big = fixtures::writeFile(
         "limit_build.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(300000)));
-    EXPECT_EQ(runProbe({"build", "4", big}), "");
+    EXPECT_EQ(runProbe({"build", "2", big}), "");
 }
 
 // "solid" and a gigabyte of NUL bytes (a sparse file): one line without an
@@ -219,7 +219,6 @@ TEST(ResourceLimitTest, aFifoNeitherBlocksAReadNorAWrite) {
 TEST(ResourceLimitTest, aPathSwappedForAFifoNeverHangsARead) {
     const std::string path = testing::TempDir() + "limit_race.stl";
     const std::string file = fixtures::writeFile("limit_race_file.stl", fixtures::binaryStl(kQuad));
-    const std::string bytes = fileText(file);
     EXPECT_EQ(inChild(
                   [&] {
                       std::atomic<bool> stop{false};
@@ -228,12 +227,12 @@ TEST(ResourceLimitTest, aPathSwappedForAFifoNeverHangsARead) {
                           while (!stop) {
                               mkfifo(fifo.c_str(), 0600);
                               rename(fifo.c_str(), path.c_str());
-                              StlEncoder::writeFile(regular, bytes);
+                              link(file.c_str(), regular.c_str());
                               rename(regular.c_str(), path.c_str());
                           }
                       });
                       int read = 0;
-                      for (int attempt = 0; attempt < 500; ++attempt) {
+                      for (int attempt = 0; attempt < 3000; ++attempt) {
                           StlModel model;
                           read += model.read(path.c_str());
                       }
