@@ -136,12 +136,14 @@ bool ReferenceStlModel::readAscii(const std::string& text, bool anyCase) {
     releaseMeshArrays();
     std::vector<std::string> lines = linesOf(text);
     if (anyCase && !lines.empty()) lines.erase(lines.begin());
+    // Keywords are looked for in these; numbers are read from the lines as written.
+    std::vector<std::string> searched = lines;
     if (anyCase) {
-        for (std::string& line : lines) line = lowercase(line);
+        for (std::string& line : searched) line = lowercase(line);
     }
     TokenScanner scanner;
     for (size_t at = 0; at < lines.size(); ++at) {
-        if (lines[at].find("facet") == std::string::npos) continue;
+        if (searched[at].find("facet") == std::string::npos) continue;
         scanner.assign(lines[at], " \t");
         const std::vector<std::string> fields = scanner.tokens();
         Float3 facetNormal{0.0f, 0.0f, 1.0f};
@@ -149,7 +151,7 @@ bool ReferenceStlModel::readAscii(const std::string& text, bool anyCase) {
             facetNormal =
                 Float3{parseFloat(fields[2]), parseFloat(fields[3]), parseFloat(fields[4])};
         }
-        readFacetBody(lines, at, scanner, facetNormal);
+        readFacetBody(lines, searched, at, scanner, facetNormal);
     }
     buildIndexedMesh();
     return true;
@@ -158,13 +160,14 @@ bool ReferenceStlModel::readAscii(const std::string& text, bool anyCase) {
 // Gathers the facet's corners, then gives them the facet normal, computed
 // from the first three when the file's has no direction. A facet without
 // corners leaves nothing.
-void ReferenceStlModel::readFacetBody(const std::vector<std::string>& lines, size_t& at,
+void ReferenceStlModel::readFacetBody(const std::vector<std::string>& lines,
+                                      const std::vector<std::string>& searched, size_t& at,
                                       TokenScanner& scanner, Float3 facetNormal) {
     std::vector<Float3> corners;
     for (++at; at < lines.size(); ++at) {
-        const std::string& line = lines[at];
+        const std::string& line = searched[at];
         if (line.find("vertex") != std::string::npos) {
-            scanner.assign(line, " \t");
+            scanner.assign(lines[at], " \t");
             const std::vector<std::string> fields = scanner.tokens();
             if (fields.size() < 4) continue;
             corners.push_back(

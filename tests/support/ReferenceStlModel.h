@@ -41,7 +41,8 @@ private:
 
     bool readAscii(const std::string& text, bool anyCase);
     bool readBinary(const char* path);
-    void readFacetBody(const std::vector<std::string>& lines, size_t& at, TokenScanner& scanner,
+    void readFacetBody(const std::vector<std::string>& lines,
+                       const std::vector<std::string>& searched, size_t& at, TokenScanner& scanner,
                        Float3 facetNormal);
     void releaseMeshArrays();
 
