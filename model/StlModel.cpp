@@ -10,6 +10,7 @@
 
 #include "CornerWelder.h"
 #include "IndexedCorners.h"
+#include "ParallelFor.h"
 #include "SoupCorners.h"
 
 namespace {
@@ -174,15 +175,20 @@ void StlModel::buildInterleavedArray() {
     }
 }
 
+// In pieces on a few threads: a copy of this size is bound by memory, and
+// one core does not saturate it.
 void StlModel::splitInterleavedArray() {
+    constexpr size_t kVerticesPerPiece = 1 << 16;
     const size_t vertexCount = interleavedArray.size() / 6;
     vertices.resize(3 * vertexCount);
     normals.resize(3 * vertexCount);
-    const float* in = interleavedArray.data();
-    for (size_t k = 0; k < vertexCount; ++k, in += 6) {
-        std::memcpy(&vertices[3 * k], in, 3 * sizeof(float));
-        std::memcpy(&normals[3 * k], in + 3, 3 * sizeof(float));
-    }
+    parallelFor((vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece, [&](size_t piece) {
+        const size_t last = std::min(vertexCount, (piece + 1) * kVerticesPerPiece);
+        for (size_t k = piece * kVerticesPerPiece; k < last; ++k) {
+            std::memcpy(&vertices[3 * k], &interleavedArray[6 * k], 3 * sizeof(float));
+            std::memcpy(&normals[3 * k], &interleavedArray[6 * k + 3], 3 * sizeof(float));
+        }
+    });
 }
 
 // In place, reusing the memory the array holds (a reader's records): only
