@@ -12,7 +12,7 @@ HeldCorners::HeldCorners(const BenchFile& file) : binary(file.binary) {
         records.read(stream, size_t(file.triangles) * RecordCorners::kRecordBytes);
         corners = uint32_t(3 * (records.size() / RecordCorners::kRecordBytes));
     } else {
-        AsciiStlParser(positions, cornerFacets, faceNormals).parseFile(stream, file.bytes);
+        AsciiStlParser(positions, cornerFacets, faceNormals, false).parseFile(stream, file.bytes);
         corners = uint32_t(cornerFacets.size());
     }
     std::fclose(stream);

@@ -5,7 +5,10 @@
 // packages are installed (meshoptimizer's remap, assimp's import with and
 // without its vertex join). Prints medians of wall time, CPU time (all
 // threads) and the peak memory each run adds, with each row's ratio to the
-// production read; then the mesh health check against the read at 1M and 5M
+// production read, and the bound the reader keeps its peak within: for a
+// binary file the final model plus 64 MB, for an ASCII file the final model
+// plus the file's size. With --big also a binary file of 10M identical
+// triangles. Last the mesh health check against the read at 1M and 5M
 // triangles. Linux only (fork, getrusage, /proc).
 //
 //   stl_bench [--big] [--runs N] [--dir DIRECTORY] [--only WORD]... [--size LABEL]...
@@ -109,6 +112,23 @@ std::vector<Contender> contenders() {
     return all;
 }
 
+// The most a binary read may hold beyond its final model.
+constexpr double kBinaryWindowMB = 64;
+
+uint64_t modelBytes(const StlModel& model) {
+    return uint64_t(model.vertexBytes()) + model.normalBytes() + model.indexBytes() +
+           model.interleavedBytes() + model.getFaceNormals().size() * sizeof(Float3);
+}
+
+// The peak the production read is allowed: its final model plus a bounded
+// window of records (binary) or the file (ASCII).
+double peakBoundMB(const BenchFile& file) {
+    StlModel model;
+    model.read(file.path.c_str());
+    return megabytes(double(modelBytes(model))) +
+           (file.binary ? kBinaryWindowMB : megabytes(double(file.bytes)));
+}
+
 void printHeader() {
     std::printf("%-10s %8s %8s  %-15s %9s %9s %8s %8s %7s %7s\n", "file", "size MB", "tris",
                 "contender", "wall ms", "cpu ms", "peak MB", "MB/s", "wall x", "cpu x");
@@ -127,9 +147,10 @@ void benchmark(const BenchFile& file, const Options& options) {
     Measure ours;
     for (const Contender& contender : contenders()) {
         if (!selected(contender, options)) continue;
-        // The tree-based reference takes tens of seconds at 5M.
-        const bool slow =
-            file.triangles > 2000000 && std::strcmp(contender.name, "reference read") == 0;
+        // The tree-based reference takes tens of seconds at 5M, minutes beyond.
+        const bool reference = std::strcmp(contender.name, "reference read") == 0;
+        if (reference && file.triangles > 5000000) continue;
+        const bool slow = reference && file.triangles > 2000000;
         const Measure m = measure(slow ? std::min(options.runs, 3) : options.runs, file, contender);
         if (ours.wallMs == 0) ours = m;
         std::printf("%-10s %8.1f %8u  %-15s %9.1f %9.1f %8.1f %8.0f %7.2f %7.2f\n",
@@ -139,6 +160,10 @@ void benchmark(const BenchFile& file, const Options& options) {
                     m.cpuMs / ours.cpuMs);
         std::fflush(stdout);
     }
+    const double boundMB = peakBoundMB(file);
+    std::printf("%-10s bound: final model + %s = %.1f MB; the read's peak %.1f MB is %s\n",
+                file.label.c_str(), file.binary ? "64 MB" : "file", boundMB, ours.peakMB,
+                ours.peakMB <= boundMB ? "within" : "OVER");
 }
 
 BenchFile writeFile(const std::vector<Facet>& soup, bool binary, const char* sizeLabel,
@@ -149,6 +174,19 @@ BenchFile writeFile(const std::vector<Facet>& soup, bool binary, const char* siz
     const std::string bytes = binary ? StlEncoder::binary(soup) : StlEncoder::ascii(soup, "%e");
     StlEncoder::writeFile(path, bytes);
     return BenchFile{label, path, binary, uint32_t(soup.size()), bytes.size()};
+}
+
+// One triangle repeated: the weld's result is 3 vertices, so nearly all of
+// the final model is its indices and facet normals.
+BenchFile writeIdenticalTriangles(uint32_t triangles, const Options& options) {
+    const std::vector<Facet> one = {Facet{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}};
+    const std::string record = StlEncoder::binary(one).substr(84);
+    std::string bytes = StlEncoder::binary(one, triangles).substr(0, 84);
+    bytes.reserve(bytes.size() + size_t(triangles) * record.size());
+    for (uint32_t t = 0; t < triangles; ++t) bytes += record;
+    const std::string path = options.directory + "/bench_10M_identical.stl";
+    StlEncoder::writeFile(path, bytes);
+    return BenchFile{"bin 10M id", path, true, triangles, bytes.size()};
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -206,6 +244,11 @@ int main(int argc, char** argv) {
             benchmark(file, options);
             std::remove(file.path.c_str());
         }
+    }
+    if (options.big) {
+        const BenchFile identical = writeIdenticalTriangles(10000000, options);
+        benchmark(identical, options);
+        std::remove(identical.path.c_str());
     }
     benchmarkMeshCheck(options.directory, options.runs);
     return 0;

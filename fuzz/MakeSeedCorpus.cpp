@@ -3,6 +3,7 @@
 //
 //   stl_fuzz_seeds DIRECTORY
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,6 +37,20 @@ int main(int argc, char** argv) {
     std::string solidHeader = StlEncoder::binary(odd);
     solidHeader.replace(0, 5, "solid");
     write("binary_solid_header.stl", solidHeader);
+    // The detection rules: a BOM, leading blanks, SOLID in capitals with
+    // uppercase keywords, tabs, lone carriage returns, zero facet normals.
+    std::string upper = StlEncoder::ascii(torus);
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    write("uppercase_ascii.stl", upper);
+    write("bom_ascii.stl", "\xEF\xBB\xBF \r\n" + StlEncoder::ascii(torus, "%e", "\r"));
+    std::string tabs = StlEncoder::ascii(torus);
+    for (char& c : tabs) c = c == ' ' ? '\t' : c;
+    write("tabs_ascii.stl", tabs);
+    write("cr_ascii.stl", StlEncoder::ascii(torus, "%.9g", "\r"));
+    std::vector<Facet> unnormalled = torus;
+    for (Facet& triangle : unnormalled) triangle.normal = Float3{0, 0, 0};
+    write("zero_normals.stl", StlEncoder::binary(unnormalled));
+    write("zero_normals_ascii.stl", StlEncoder::ascii(unnormalled));
     std::string hugeCount = StlEncoder::binary(odd);
     hugeCount.replace(80, 4, "\xff\xff\xff\x7f");
     write("huge_count.stl", hugeCount);

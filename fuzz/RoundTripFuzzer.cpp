@@ -2,9 +2,13 @@
 // encodings, and reads each file back. Binary keeps every value: each corner
 // of a whole triangle keeps its position (up to the sign of a zero, since the
 // second weld may merge it into an earlier corner whose zero has the other
-// sign), and each facet takes the bits of its first corner's normal. ASCII
-// rounds numbers, so only the counts must survive.
+// sign), and each facet takes the bits of its first corner's normal, or,
+// where that normal has no direction (zero or not finite, as when a facet of
+// the text gave fewer than three corners), the normal of the written
+// triangle's corners, as the reader computes it. ASCII rounds numbers, so
+// only the counts must survive.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,16 @@ bool sameValues(const float* a, const float* b) {
     return true;
 }
 
+Float3 float3At(const float* floats, uint32_t vertex) {
+    const float* v = floats + 3 * size_t(vertex);
+    return Float3{v[0], v[1], v[2]};
+}
+
+bool hasDirection(const Float3& n) {
+    return !(n.x == 0 && n.y == 0 && n.z == 0) && std::isfinite(n.x) && std::isfinite(n.y) &&
+           std::isfinite(n.z);
+}
+
 void checkBinaryRoundTrip(const StlModel& original, const StlModel& reread) {
     const uint32_t triangles = original.triangleCount();
     failUnless(reread.indexCount() == 3 * triangles, "binary: corner count");
@@ -43,9 +57,15 @@ void checkBinaryRoundTrip(const StlModel& original, const StlModel& reread) {
                    "binary: corner position");
     }
     for (uint32_t t = 0; t < triangles; ++t) {
-        failUnless(sameBits(original.normalData() + 3 * size_t(original.indexData()[3 * t]),
-                            &reread.getFaceNormals()[t].x),
-                   "binary: facet normal");
+        const Float3 written = float3At(original.normalData(), original.indexData()[3 * t]);
+        const Float3 expected =
+            hasDirection(written)
+                ? written
+                : StlModel::computeFaceNormal(
+                      float3At(original.vertexData(), original.indexData()[3 * t]),
+                      float3At(original.vertexData(), original.indexData()[3 * t + 1]),
+                      float3At(original.vertexData(), original.indexData()[3 * t + 2]));
+        failUnless(sameBits(&expected.x, &reread.getFaceNormals()[t].x), "binary: facet normal");
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 
 #include "CornerWelder.h"
 #include "IndexedCorners.h"
+#include "ParallelFor.h"
 #include "SoupCorners.h"
 
 namespace {
@@ -14,6 +18,34 @@ namespace {
 template <typename T>
 void releaseStorage(std::vector<T>& array) {
     std::vector<T>().swap(array);
+}
+
+}  // namespace
+
+// Six floats per vertex. Normals as long as vertices is a precondition; never
+// read past them.
+void StlModel::interleave(const std::vector<float>& vertices, const std::vector<float>& normals,
+                          std::vector<float>& interleaved) {
+    const size_t vertexCount = std::min(vertices.size(), normals.size()) / 3;
+    // Emptied first, so that growing never copies what the array held.
+    interleaved.clear();
+    interleaved.resize(6 * vertexCount);
+    float* out = interleaved.data();
+    for (size_t k = 0; k < vertexCount; ++k, out += 6) {
+        std::memcpy(out, &vertices[3 * k], 3 * sizeof(float));
+        std::memcpy(out + 3, &normals[3 * k], 3 * sizeof(float));
+    }
+}
+
+namespace {
+
+// One infinite coordinate would put the centre at NaN and the camera at an
+// infinite distance; the box follows the finite part of the mesh. Each axis
+// on its own, so a vertex with one bad coordinate still counts on the others.
+void includeInRange(float value, float& minimum, float& maximum) {
+    if (!std::isfinite(value)) return;
+    if (minimum > value) minimum = value;
+    if (value > maximum) maximum = value;
 }
 
 }  // namespace
@@ -34,9 +66,14 @@ void StlModel::releaseMeshArrays() {
     releaseStorage(interleavedArray);
 }
 
-const float* StlModel::interleavedData() {
-    if (interleavedArray.empty()) buildInterleavedArray();
-    return interleavedArray.data();
+void StlModel::takeMeshFrom(StlModel& loaded) {
+    vertices.swap(loaded.vertices);
+    normals.swap(loaded.normals);
+    indices.swap(loaded.indices);
+    faceNormals.swap(loaded.faceNormals);
+    interleavedArray.swap(loaded.interleavedArray);
+    boundingBox = loaded.boundingBox;
+    interleavedArrayStride = loaded.interleavedArrayStride;
 }
 
 uint32_t StlModel::wholeTriangleCornerCount() const {
@@ -44,10 +81,27 @@ uint32_t StlModel::wholeTriangleCornerCount() const {
 }
 
 void StlModel::buildIndexedMesh() {
-    emptyScratch();
-    weldExactNormals();
-    emitWeldedArrays();
-    buildInterleavedArray();
+    buildWithoutLoss([this] { weldExactNormals(); });
+}
+
+// The new arrays are all made before any is swapped in, so memory running
+// out anywhere leaves the mesh as it was.
+void StlModel::buildWithoutLoss(const std::function<void()>& weld) {
+    try {
+        emptyScratch();
+        weld();
+        std::vector<float> weldedVertices, weldedNormals, weldedInterleaved;
+        std::vector<uint32_t> weldedIndices;
+        emitWeldedArrays(weldedVertices, weldedNormals, weldedIndices);
+        interleave(weldedVertices, weldedNormals, weldedInterleaved);
+        vertices.swap(weldedVertices);
+        normals.swap(weldedNormals);
+        indices.swap(weldedIndices);
+        interleavedArray.swap(weldedInterleaved);
+        interleavedArrayStride = 24;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
     emptyScratch();
 }
 
@@ -95,9 +149,9 @@ void StlModel::weldExactNormals() {
 
 // From the soup when one was collected (the smoothing build has replaced its
 // normals), otherwise from the corners as the arrays hold them.
-void StlModel::emitWeldedArrays() {
-    std::vector<float> weldedVertices, weldedNormals;
-    std::vector<uint32_t> weldedIndices;
+void StlModel::emitWeldedArrays(std::vector<float>& weldedVertices,
+                                std::vector<float>& weldedNormals,
+                                std::vector<uint32_t>& weldedIndices) const {
     const uint32_t cornerCount = uint32_t(indices.size());
     if (!soupVertices.empty()) {
         CornerWelder<SoupCorners>::emit(SoupCorners(soupVertices.data(), soupNormals.data()),
@@ -108,23 +162,40 @@ void StlModel::emitWeldedArrays() {
             IndexedCorners(vertices.data(), normals.data(), indices.data()), cornerCount,
             cornerWeldMap.data(), weldedVertices, weldedNormals, weldedIndices);
     }
-    vertices.swap(weldedVertices);
-    normals.swap(weldedNormals);
-    indices.swap(weldedIndices);
 }
 
 void StlModel::buildInterleavedArray() {
     interleavedArrayStride = 24;
-    // Normals as long as vertices is a precondition; never read past them.
-    const size_t vertexCount = std::min(vertices.size(), normals.size()) / 3;
-    // Emptied first, so that growing never copies what the array held.
-    interleavedArray.clear();
-    interleavedArray.resize(6 * vertexCount);
-    float* out = interleavedArray.data();
-    for (size_t k = 0; k < vertexCount; ++k, out += 6) {
-        std::memcpy(out, &vertices[3 * k], 3 * sizeof(float));
-        std::memcpy(out + 3, &normals[3 * k], 3 * sizeof(float));
+    try {
+        std::vector<float> built;
+        interleave(vertices, normals, built);
+        interleavedArray.swap(built);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
+}
+
+// In pieces on a few threads: a copy of this size is bound by memory, and
+// one core does not saturate it.
+void StlModel::splitInterleavedArray() {
+    constexpr size_t kVerticesPerPiece = 1 << 16;
+    const size_t vertexCount = interleavedArray.size() / 6;
+    vertices.resize(3 * vertexCount);
+    normals.resize(3 * vertexCount);
+    parallelFor((vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece, [&](size_t piece) {
+        const size_t last = std::min(vertexCount, (piece + 1) * kVerticesPerPiece);
+        for (size_t k = piece * kVerticesPerPiece; k < last; ++k) {
+            std::memcpy(&vertices[3 * k], &interleavedArray[6 * k], 3 * sizeof(float));
+            std::memcpy(&normals[3 * k], &interleavedArray[6 * k + 3], 3 * sizeof(float));
+        }
+    });
+}
+
+// In place, reusing the memory the array holds (a reader's records): only
+// for a model that is thrown away should memory run out.
+void StlModel::rebuildInterleavedArray() {
+    interleavedArrayStride = 24;
+    interleave(vertices, normals, interleavedArray);
 }
 
 void StlModel::computeBoundingBox() {
@@ -132,13 +203,9 @@ void StlModel::computeBoundingBox() {
     box.minX = box.minY = box.minZ = FLT_MAX;
     box.maxX = box.maxY = box.maxZ = -FLT_MAX;
     for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
-        const float x = vertices[i], y = vertices[i + 1], z = vertices[i + 2];
-        if (box.minX > x) box.minX = x;
-        if (x > box.maxX) box.maxX = x;
-        if (box.minY > y) box.minY = y;
-        if (y > box.maxY) box.maxY = y;
-        if (box.minZ > z) box.minZ = z;
-        if (z > box.maxZ) box.maxZ = z;
+        includeInRange(vertices[i], box.minX, box.maxX);
+        includeInRange(vertices[i + 1], box.minY, box.maxY);
+        includeInRange(vertices[i + 2], box.minZ, box.maxZ);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,11 +41,31 @@ public:
     void clear();
 
     // --- Reading -------------------------------------------------------------
-    // Loads an ASCII or binary STL file (told apart by a leading "solid"),
-    // welds it into an indexed mesh and recomputes the box. Returns true when
-    // a reader ran to its end. A failed read leaves the previous mesh intact.
-    // A path that names no regular file (a directory, a device) fails like
-    // one that does not open.
+    // Loads an ASCII or binary STL file, welds it into an indexed mesh and
+    // recomputes the box and the interleaved array. Returns true when a
+    // reader ran to its end. The path is split first (getFilePath and
+    // getFileName name it from then on, also when the read fails).
+    //
+    // The file is opened once, without waiting (a FIFO never blocks the
+    // call), and only a regular file counts as opening: a directory, a pipe
+    // or a device fails with "Failed to open a STL file to read: " + path.
+    // When memory runs out the read fails with "Ran out of memory reading a
+    // STL file: " + path. A failed read leaves the previous mesh intact.
+    //
+    // Telling the encodings apart: a file of exactly 84 + 50 x count bytes
+    // (count from bytes 80-83, above zero) is binary, whatever its header
+    // says. Otherwise a file whose first word, after a UTF-8 byte-order mark
+    // and white space, is "solid" in any case is ASCII, the rest binary. In
+    // an ASCII file that begins with "solid" in lowercase the keywords match
+    // in lowercase only; in one whose "solid" is written otherwise, they
+    // match in any case and the "solid" line itself is not searched. Lines
+    // end at a line feed, a carriage return, or both together; blanks and
+    // tabs separate fields.
+    //
+    // Facet normals: a facet normal that is the zero vector or not finite is
+    // replaced by the right-hand-rule normal of the facet's first three
+    // corners (computeFaceNormal), both in faceNormals and for the corners.
+    // A facet that produced no corner leaves no faceNormals entry.
     //
     // Binary files are trusted for nothing: a count larger than the records
     // present reads the whole 50-byte records that are there (a partial last
@@ -51,11 +73,15 @@ public:
     // is true. A file shorter than 84 bytes has no count and reads as an
     // empty model (true).
     //
-    // Fast on big files: binary records are read with one read and welded
-    // where they lie, ASCII text in large blocks; the weld hashes exact bits
-    // (linear time). A read may run a few helper threads, all finished
-    // before it returns; the result never depends on them. Memory at the
-    // peak stays within the final mesh plus the file's size.
+    // Fast on big files: binary records are read and welded in chunks, ASCII
+    // text in large blocks; the weld hashes exact bits (linear time). A read
+    // may run a few helper threads, all finished before it returns; the
+    // result never depends on them. Memory at the peak, beside the previous
+    // mesh: for a binary file the final mesh plus a bounded window (a chunk
+    // of records and the weld's table, a few tens of megabytes); for an
+    // ASCII file the final mesh, its soup (48 bytes per triangle) and one
+    // block of text. A line longer than a block is scanned for its keywords
+    // without being held whole.
     bool read(const char* path);
 
     // --- Writing -------------------------------------------------------------
@@ -71,13 +97,24 @@ public:
     // file does not open ("Failed to open a ASCII file to save: " or
     // "Failed to open a binary file to save: " + path), or writing or closing
     // it fails, as on a full disk ("Failed to write a ASCII file to save: " or
-    // "Failed to write a binary file to save: " + path; the file is then left
-    // incomplete). The error text is not touched on success.
+    // "Failed to write a binary file to save: " + path), or memory runs out
+    // ("Ran out of memory saving a ASCII file: " or "Ran out of memory saving
+    // a binary file: " + path). The error text is not touched on success.
+    //
+    // A failure never destroys the target: a regular file (or a path that
+    // names nothing yet) is written to a temporary file in the same folder,
+    // which replaces the target only after it was written and closed in full,
+    // and is removed on failure. A target that is not a regular file (a pipe,
+    // /dev/stdout) is written in place; a FIFO that no process reads from
+    // fails to open instead of blocking. The ASCII text is written in bounded
+    // pieces, never held whole.
     bool save(const char* path, bool binary, const Matrix4* transform);
     bool saveAscii(const char* path, const Matrix4* transform);
     bool saveBinary(const char* path, const Matrix4* transform);
 
     // --- Mesh builds -----------------------------------------------------------
+    // When memory runs out, a build (and setMesh) returns with the mesh, the
+    // interleaved array and the box exactly as they were before the call.
     // Merges corners with equal position and exactly equal normal into the
     // lowest-numbered such corner; normals stay as they were, not rescaled. A
     // position or normal with a NaN component equals nothing, so its corner
@@ -87,7 +124,9 @@ public:
     void buildIndexedMesh();
     // Merges corners whose facet normals lie within smoothingAngle degrees of
     // the first corner at the same position (strictly: cosine above the
-    // limit); the merged vertex gets the sum of their normals scaled to unit
+    // limit, between unit-length copies of the two normals, so their lengths
+    // do not count; a normal within 1e-4 of unit length is used as it is);
+    // the merged vertex gets the sum of their normals scaled to unit
     // length. A first corner that merged nothing is scaled too; corners that
     // fail the test keep their normal as it is. Starts from the facet normals
     // on every call, never from the vertex normals of an earlier build:
@@ -107,18 +146,24 @@ public:
     // Six floats per vertex (position, normal); sets the stride to 24 first.
     void buildInterleavedArray();
     // Starts from +FLT_MAX minima and -FLT_MAX maxima, so a model without
-    // vertices keeps those; a NaN coordinate never enters the box.
+    // vertices keeps those; only finite coordinates enter the box (a NaN or
+    // an infinity never does), each axis on its own.
     void computeBoundingBox();
 
     // Writes the summary block to standard output.
     void printSummary() const;
 
     // --- Accessors -------------------------------------------------------------
+    // Naming: accessors that hand out an array or a derived value are named
+    // for what they return (vertexData, triangleCount, bounds); the get
+    // prefix is kept only on the older accessors of recorded state below.
+    // New accessors follow the first style.
     const float* vertexData() const { return vertices.data(); }
     const float* normalData() const { return normals.data(); }
     const uint32_t* indexData() const { return indices.data(); }
-    // Builds the interleaved array first when it is empty.
-    const float* interleavedData();
+    // Six floats per vertex (position, normal). Every read, build and
+    // setMesh makes it, so it is never stale; empty on a new or cleared model.
+    const float* interleavedData() const { return interleavedArray.data(); }
 
     uint32_t vertexCount() const { return uint32_t(vertices.size() / 3); }
     uint32_t normalCount() const { return uint32_t(normals.size() / 3); }
@@ -131,7 +176,13 @@ public:
     int32_t stride() const { return interleavedArrayStride; }
     const BoundingBox& bounds() const { return boundingBox; }
 
+    // One normal per facet of the last read, as the file gave it (directed
+    // as read describes).
     const std::vector<Float3>& getFaceNormals() const { return faceNormals; }
+    // The path last given to read, split at its last '/' or '\\': the folder
+    // part including that separator (empty when there is none), and the rest,
+    // which may be empty. Set by every read with a non-null path, also one
+    // that fails; the writers leave them alone.
     const std::string& getFilePath() const { return filePath; }
     const std::string& getFileName() const { return fileName; }
     const std::string& getErrorMessage() const { return errorMessage; }
@@ -146,11 +197,21 @@ public:
     static Float3 computeFaceNormal(const Float3& p, const Float3& q, const Float3& r);
 
 private:
-    bool readAscii(const char* path);
-    bool readBinary(const char* path);
+    // The readers fill a fresh model from the open file and throw
+    // std::bad_alloc when memory runs out; read then discards that model.
+    void readAscii(std::FILE* file, uint64_t fileSize, bool keywordsInAnyCase);
+    void readBinary(std::FILE* file, uint64_t fileSize);
+    void readBinaryWhole(std::FILE* file, uint64_t recordCount);
+    void readBinaryInChunks(std::FILE* file, uint64_t recordCount);
     template <class Corners>
     void weldFacetCorners(const Corners& corners, uint32_t cornerCount);
+    void takeMeshFrom(StlModel& loaded);
     void releaseMeshArrays();
+    void rebuildInterleavedArray();
+    void splitInterleavedArray();
+    static void interleave(const std::vector<float>& vertices, const std::vector<float>& normals,
+                           std::vector<float>& interleaved);
+    void buildWithoutLoss(const std::function<void()>& weld);
     uint32_t wholeTriangleCornerCount() const;
 
     void emptyScratch();
@@ -160,7 +221,8 @@ private:
     void mapEveryCornerToItself();
     void weldExactNormals();
     void weldWithinAngle(float smoothingAngle);
-    void emitWeldedArrays();
+    void emitWeldedArrays(std::vector<float>& weldedVertices, std::vector<float>& weldedNormals,
+                          std::vector<uint32_t>& weldedIndices) const;
 
     std::vector<float> vertices;
     std::vector<float> normals;

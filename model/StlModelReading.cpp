@@ -1,16 +1,24 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "AsciiStlParser.h"
 #include "CornerWelder.h"
 #include "FacetCorners.h"
+#include "InputFile.h"
 #include "NumberToken.h"
 #include "RecordCorners.h"
+#include "RecordStreamWelder.h"
+#include "StlEncoding.h"
 #include "StlModel.h"
 
 namespace {
@@ -19,39 +27,13 @@ constexpr size_t kHeaderBytes = 80;
 constexpr size_t kCountBytes = 4;
 constexpr size_t kRecordBytes = RecordCorners::kRecordBytes;
 // Corner numbers are 32-bit: records beyond this many could not be indexed.
-constexpr uint64_t kMostRecords = UINT32_MAX / 3;
-
-// Paths are UTF-8, on Windows too (the programs' manifest makes it the code
-// page that fopen uses); std::filesystem must be told, since it would read a
-// narrow path there in the C locale and fail on every non-ASCII name. On
-// Windows a byte sequence that is not UTF-8 names no file: the empty path.
-std::filesystem::path filesystemPath(const std::string& path) {
-    try {
-        return std::filesystem::u8path(path);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-// Opens a file the way the readers do. Only a regular file counts as opening:
-// a directory opens on POSIX but holds no bytes, and a device or pipe can
-// deliver bytes without end.
-bool isRegularFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(filesystemPath(path), error);
-}
-
-std::FILE* openForReading(const std::string& path, const char* mode) {
-    return isRegularFile(path) ? std::fopen(path.c_str(), mode) : nullptr;
-}
-
-// The file's size in bytes, 0 when it cannot be told. Bounds every read and
-// allocation by what the file really holds.
-uint64_t fileSize(const std::string& path) {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(filesystemPath(path), error);
-    return error ? 0 : uint64_t(size);
-}
+// A chunk of records is read and welded at once: large enough that the
+// threads are worth starting, small beside any mesh worth the name.
+constexpr uint64_t kRecordsPerChunk = 1 << 18;
+// Records up to this size are read whole: the buffer then stays within the
+// window a read may add to the final mesh, and the whole-file weld is faster
+// (at 1M triangles by about a quarter, measured with bench/).
+constexpr uint64_t kWholeFileRecordBytes = 48 << 20;
 
 uint32_t littleEndianUint32(const unsigned char* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
@@ -67,27 +49,73 @@ uint64_t readRecordCount(std::FILE* file) {
     return count <= uint32_t(INT32_MAX) ? count : 0;
 }
 
-// Reads at most recordCount records as bytes into storage, which is resized
-// to hold them. Returns the number of whole records read: none when the
-// memory cannot be had.
-uint32_t readRecords(std::FILE* file, uint64_t recordCount, std::vector<float>& storage) {
-    const size_t byteCount = size_t(recordCount * kRecordBytes);
-    try {
-        storage.resize((byteCount + sizeof(float) - 1) / sizeof(float));
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return uint32_t(std::fread(storage.data(), 1, byteCount, file) / kRecordBytes);
-}
-
 // Whole records between the count and the end of the file.
 uint64_t recordsPresent(uint64_t size) {
     return size > kHeaderBytes + kCountBytes ? (size - kHeaderBytes - kCountBytes) / kRecordBytes
                                              : 0;
 }
 
+// The weld's tables are many small blocks, freed in the threads that made
+// them; the C library keeps such memory for reuse unless asked, and the
+// arrays that follow are too large to reuse it. Given back, the peak stays
+// the final mesh plus one chunk.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// Many exporters write 0 0 0 as every facet normal, meaning "compute it"; a
+// normal that is not finite says no more. Both give no direction to shade by.
+bool lacksDirection(const Float3& normal) {
+    const bool zero = normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f;
+    return zero || !std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z);
+}
+
+void writeLittleEndianFloat3(unsigned char* bytes, const Float3& value) {
+    const float floats[3] = {value.x, value.y, value.z};
+    for (int i = 0; i < 3; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &floats[i], sizeof bits);
+        for (int b = 0; b < 4; ++b) bytes[4 * i + b] = (unsigned char)(bits >> (8 * b));
+    }
+}
+
+// The record keeps the replaced normal too, since the weld reads it there.
+Float3 directedRecordNormal(unsigned char* record) {
+    const Float3 normal = RecordCorners::float3At(record);
+    if (!lacksDirection(normal)) return normal;
+    const Float3 computed = StlModel::computeFaceNormal(RecordCorners::float3At(record + 12),
+                                                        RecordCorners::float3At(record + 24),
+                                                        RecordCorners::float3At(record + 36));
+    writeLittleEndianFloat3(record, computed);
+    return computed;
+}
+
+Float3 positionAt(const std::vector<float>& positions, size_t corner) {
+    return Float3{positions[3 * corner], positions[3 * corner + 1], positions[3 * corner + 2]};
+}
+
+// A facet without direction takes the right-hand-rule normal of its first
+// three corners; one with fewer corners keeps what it has.
+void directFacetNormals(const std::vector<float>& positions,
+                        const std::vector<uint32_t>& cornerFacets, std::vector<Float3>& normals) {
+    for (size_t q = 0; q + 2 < cornerFacets.size(); ++q) {
+        const uint32_t facet = cornerFacets[q];
+        const bool firstOfFacet = q == 0 || cornerFacets[q - 1] != facet;
+        if (!firstOfFacet || cornerFacets[q + 2] != facet || !lacksDirection(normals[facet]))
+            continue;
+        normals[facet] = StlModel::computeFaceNormal(
+            positionAt(positions, q), positionAt(positions, q + 1), positionAt(positions, q + 2));
+    }
+}
+
 }  // namespace
 
+// The file is opened once: the type check, the encoding test and the reader
+// all work on the same open file. The new mesh is built in a model of its
+// own and taken over only when complete, so a read that runs out of memory
+// leaves the previous mesh as it was.
 bool StlModel::read(const char* path) {
     if (path == nullptr) {
         errorMessage = "File name is not defined.";
@@ -99,67 +127,99 @@ bool StlModel::read(const char* path) {
     fileName = separator == std::string::npos ? fullPath : fullPath.substr(separator + 1);
 
     const std::string joinedPath = filePath + fileName;
-    std::FILE* probe = openForReading(joinedPath, "r");
-    if (probe == nullptr) {
-        errorMessage = "Failed to open a STL file to read: " + joinedPath;
-        return false;
+    try {
+        InputFile file;
+        if (!file.open(joinedPath)) {
+            errorMessage = "Failed to open a STL file to read: " + joinedPath;
+            return false;
+        }
+        StlModel loaded;
+        const StlEncoding encoding = detectStlEncoding(file.stream(), file.size());
+        if (encoding == StlEncoding::binary) {
+            loaded.readBinary(file.stream(), file.size());
+        } else {
+            loaded.readAscii(file.stream(), file.size(), encoding == StlEncoding::asciiAnyCase);
+        }
+        takeMeshFrom(loaded);
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
-    char head[5];
-    const bool isAscii =
-        std::fread(head, 1, sizeof head, probe) == 5 && std::memcmp(head, "solid", 5) == 0;
-    std::fclose(probe);
-    return isAscii ? readAscii(path) : readBinary(path);
+    errorMessage = "Ran out of memory reading a STL file: " + joinedPath;
+    return false;
 }
 
 // The text is parsed block by block into a compact soup (positions and the
-// facet of each corner), which is then welded where it lies. Text mode, as
-// the format is text: where the platform turns CR LF into LF, so does this
-// reader.
-bool StlModel::readAscii(const char* path) {
-    std::FILE* file = openForReading(path, "r");
-    if (file == nullptr) {
-        errorMessage = "Failed to open a STL ASCII file to read.";
-        return false;
-    }
-    releaseMeshArrays();
-    {
-        std::vector<float> positions;
-        std::vector<uint32_t> cornerFacets;
-        AsciiStlParser(positions, cornerFacets, faceNormals).parseFile(file, fileSize(path));
-        std::fclose(file);
-        weldFacetCorners(FacetCorners(positions.data(), cornerFacets.data(), faceNormals.data()),
-                         uint32_t(cornerFacets.size()));
-    }
-    buildInterleavedArray();
+// facet of each corner), which is then welded where it lies.
+void StlModel::readAscii(std::FILE* file, uint64_t fileSize, bool keywordsInAnyCase) {
+    std::vector<float> positions;
+    std::vector<uint32_t> cornerFacets;
+    AsciiStlParser(positions, cornerFacets, faceNormals, keywordsInAnyCase)
+        .parseFile(file, fileSize);
+    directFacetNormals(positions, cornerFacets, faceNormals);
+    weldFacetCorners(FacetCorners(positions.data(), cornerFacets.data(), faceNormals.data()),
+                     uint32_t(cornerFacets.size()));
+    rebuildInterleavedArray();
     computeBoundingBox();
-    return true;
 }
 
-// All records are read with one read and welded where they lie, with no soup
-// in between. They are read into the interleaved array's memory, which is
-// free once they are welded: the array is then built in pages that the read
-// has mapped already, rather than in fresh ones.
-bool StlModel::readBinary(const char* path) {
-    std::FILE* file = openForReading(path, "rb");
-    if (file == nullptr) {
-        errorMessage = "Failed to open a STL binary file to read.";
-        return false;
-    }
-    releaseMeshArrays();
+// Files whose records fit in the window are read whole and welded where
+// they lie, which is fastest; larger ones are read and welded a chunk at a
+// time, so the file is never held whole. Both give the same bits.
+void StlModel::readBinary(std::FILE* file, uint64_t fileSize) {
     // Never trust the count: read and allocate only what the file holds.
-    const uint64_t recordCount =
-        std::min({readRecordCount(file), recordsPresent(fileSize(path)), kMostRecords});
-    const uint32_t recordsRead = readRecords(file, recordCount, interleavedArray);
-    std::fclose(file);
-    const auto* records = reinterpret_cast<const unsigned char*>(interleavedArray.data());
+    const uint64_t recordCount = std::min(
+        {readRecordCount(file), recordsPresent(fileSize), RecordStreamWelder::kMostRecords});
+    if (recordCount * kRecordBytes <= kWholeFileRecordBytes) {
+        readBinaryWhole(file, recordCount);
+    } else {
+        readBinaryInChunks(file, recordCount);
+    }
+    computeBoundingBox();
+}
+
+// All records with one read, welded where they lie, with no soup in between.
+// They are read into the interleaved array's memory, which is free once they
+// are welded: the array is then built in pages that the read has mapped
+// already, rather than in fresh ones.
+void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount) {
+    const size_t byteCount = size_t(recordCount * kRecordBytes);
+    interleavedArray.resize((byteCount + sizeof(float) - 1) / sizeof(float));
+    auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
+    const uint32_t recordsRead = uint32_t(std::fread(records, 1, byteCount, file) / kRecordBytes);
     faceNormals.resize(recordsRead);
     for (uint32_t k = 0; k < recordsRead; ++k) {
-        faceNormals[k] = RecordCorners::float3At(records + size_t(k) * kRecordBytes);
+        faceNormals[k] = directedRecordNormal(records + size_t(k) * kRecordBytes);
     }
     weldFacetCorners(RecordCorners(records), 3 * recordsRead);
-    buildInterleavedArray();
-    computeBoundingBox();
-    return true;
+    rebuildInterleavedArray();
+}
+
+// Memory is the final mesh, one chunk and the weld's table. The weld builds
+// the interleaved array; the separate arrays are split from it.
+void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount) {
+    faceNormals.reserve(size_t(recordCount));
+    {
+        RecordStreamWelder welder(recordCount, interleavedArray, indices);
+        std::vector<unsigned char> chunk(size_t(kRecordsPerChunk) * kRecordBytes);
+        for (uint64_t done = 0; done < recordCount;) {
+            const size_t wanted = size_t(std::min<uint64_t>(recordCount - done, kRecordsPerChunk));
+            // Whole records only: a partial last record is dropped.
+            const size_t got = std::fread(chunk.data(), kRecordBytes, wanted, file);
+            for (size_t k = 0; k < got; ++k) {
+                faceNormals.push_back(directedRecordNormal(chunk.data() + k * kRecordBytes));
+            }
+            welder.weldRecords(chunk.data(), uint32_t(got));
+            done += got;
+            if (got < wanted) break;
+        }
+    }
+    releaseFreedMemory();
+    // The reservations were for the largest mesh the file could give.
+    interleavedArray.shrink_to_fit();
+    indices.shrink_to_fit();
+    splitInterleavedArray();
+    interleavedArrayStride = 24;
 }
 
 // The weld of a fresh soup, straight from where the reader holds it: the

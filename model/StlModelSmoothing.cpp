@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "Float3Math.h"
 #include "StlModel.h"
@@ -28,6 +30,16 @@ void takeFacetNormals(std::vector<Float3>& cornerNormals,
     }
 }
 
+// The crease test compares directions, so a normal's length must not count.
+// A normal already of unit length (within a relative 1e-4) is taken as it is,
+// which keeps every such file's result to the bit; the sums stay unscaled.
+Float3 direction(const Float3& normal) {
+    constexpr float kUnitTolerance = 2e-4f;  // on the squared length: twice 1e-4
+    const float lengthSquared = dot(normal, normal);
+    if (std::fabs(lengthSquared - 1.0f) <= kUnitTolerance) return normal;
+    return scaledToUnitLength(normal);
+}
+
 }  // namespace
 
 void StlModel::setMesh(const float* srcVertices, uint32_t srcVertexCount, const float* srcNormals,
@@ -36,25 +48,33 @@ void StlModel::setMesh(const float* srcVertices, uint32_t srcVertexCount, const 
     assert(srcNormalCount == srcVertexCount);
     assert(std::all_of(srcIndices, srcIndices + srcIndexCount,
                        [srcVertexCount](uint32_t index) { return index < srcVertexCount; }));
-    // Copied through temporaries, so the caller may pass this model's own arrays.
-    std::vector<float> newVertices(srcVertices, srcVertices + std::size_t(srcVertexCount) * 3);
-    std::vector<float> newNormals(srcNormals, srcNormals + std::size_t(srcNormalCount) * 3);
-    std::vector<uint32_t> newIndices(srcIndices, srcIndices + srcIndexCount);
-    vertices.swap(newVertices);
-    normals.swap(newNormals);
-    indices.swap(newIndices);
-    buildInterleavedArray();
+    // Copied through temporaries, so the caller may pass this model's own
+    // arrays, and so that memory running out leaves the mesh as it was.
+    try {
+        std::vector<float> newVertices(srcVertices, srcVertices + std::size_t(srcVertexCount) * 3);
+        std::vector<float> newNormals(srcNormals, srcNormals + std::size_t(srcNormalCount) * 3);
+        std::vector<uint32_t> newIndices(srcIndices, srcIndices + srcIndexCount);
+        std::vector<float> newInterleaved;
+        interleave(newVertices, newNormals, newInterleaved);
+        vertices.swap(newVertices);
+        normals.swap(newNormals);
+        indices.swap(newIndices);
+        interleavedArray.swap(newInterleaved);
+        interleavedArrayStride = 24;
+    } catch (const std::bad_alloc&) {
+        return;
+    } catch (const std::length_error&) {
+        return;
+    }
     computeBoundingBox();
 }
 
 void StlModel::buildSmoothedMesh(float smoothingAngle) {
-    emptyScratch();
-    collectCorners();
-    takeFacetNormals(soupNormals, soupVertices, faceNormals);
-    weldWithinAngle(smoothingAngle);
-    emitWeldedArrays();
-    buildInterleavedArray();
-    emptyScratch();
+    buildWithoutLoss([&] {
+        collectCorners();
+        takeFacetNormals(soupNormals, soupVertices, faceNormals);
+        weldWithinAngle(smoothingAngle);
+    });
 }
 
 // Corners are taken in ascending number, which visits the corners of each
@@ -74,7 +94,7 @@ void StlModel::weldWithinAngle(float smoothingAngle) {
         const Float3& normal = soupNormals[corner];
         if (seed == corner) {
             seedSums[corner] = normal;
-        } else if (dot(normal, soupNormals[seed]) > cosLimit) {
+        } else if (dot(direction(normal), direction(soupNormals[seed])) > cosLimit) {
             cornerWeldMap[corner] = seed;
             seedSums[seed] = add(seedSums[seed], normal);
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,9 +40,20 @@ void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task)
         for (size_t i = 0; i < taskCount; ++i) task(i);
         return;
     }
+    // An exception that leaves a helper thread would end the process: the
+    // first one is kept, the remaining tasks are skipped, and it is thrown
+    // again on the calling thread once every helper has stopped.
     std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
     auto work = [&] {
-        for (size_t i = next++; i < taskCount; i = next++) task(i);
+        try {
+            for (size_t i = next++; i < taskCount; i = next++) task(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> guard(failureLock);
+            if (!failure) failure = std::current_exception();
+            next = taskCount;
+        }
     };
     std::vector<std::thread> helpers;
     helpers.reserve(workers - 1);
@@ -54,4 +67,5 @@ void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task)
     }
     work();
     for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
 }

@@ -20,6 +20,7 @@ public:
 
     Float3 position(uint32_t corner) const { return float3At(positionBytes(corner)); }
     Float3 normal(uint32_t corner) const { return float3At(normalBytes(corner)); }
+    const void* location(uint32_t corner) const { return normalBytes(corner); }
 
     bool key(uint32_t corner, Key& key) const {
         const unsigned char* position = positionBytes(corner);

@@ -46,7 +46,7 @@ private:
     std::string text;
 };
 
-TEST(SlowReadNoticeTest, SlowReadShowsTheProgressLineAndClearsItWhenTheReadEnds) {
+TEST(SlowReadNotice, SlowReadShowsTheProgressLineAndClearsItWhenTheReadEnds) {
     WatchedBuffer buffer;
     std::ostream stream(&buffer);
     {
@@ -56,7 +56,7 @@ TEST(SlowReadNoticeTest, SlowReadShowsTheProgressLineAndClearsItWhenTheReadEnds)
     EXPECT_EQ(buffer.collected(), "\r\033[K[1/1] models/big.stl\r\033[K");
 }
 
-TEST(SlowReadNoticeTest, QuickOrUnshownReadWritesNothingAndEndsAtOnce) {
+TEST(SlowReadNotice, QuickOrUnshownReadWritesNothingAndEndsAtOnce) {
     struct Case {
         bool shown;
         double delaySeconds;

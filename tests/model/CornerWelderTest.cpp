@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include "CornerWelder.h"
 #include "MeshGenerator.h"
 #include "RecordCorners.h"
+#include "RecordStreamWelder.h"
 #include "StlEncoder.h"
 
 namespace {
@@ -102,6 +104,37 @@ TEST(CornerWelder, EmitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
     EXPECT_EQ(bitsOf(welded.vertices[0]), bitsOf(-0.0f)) << "the first corner's bits are kept";
     EXPECT_EQ(bitsOf(welded.normals[1]), bitsOf(0.0f));
     EXPECT_TRUE(std::isnan(welded.vertices[9]));
+}
+
+// The chunked weld of big binary files must give the whole-file weld's mesh
+// bit for bit, whatever the chunk sizes: shared positions, signed zeros and
+// NaNs across chunk borders, and chunks of one record.
+TEST(CornerWelder, WeldingRecordsInChunksGivesTheWholeFileWeld) {
+    const std::vector<Facet> soup = MeshGenerator::randomSoup(42, 20000);
+    const std::string file = StlEncoder::binary(soup);
+    const uint32_t records = uint32_t(soup.size());
+    const Welded whole = weldRecords(file, 3 * records);
+    std::vector<float> expected;
+    for (size_t v = 0; v < whole.vertices.size() / 3; ++v) {
+        expected.insert(expected.end(), whole.vertices.begin() + 3 * v,
+                        whole.vertices.begin() + 3 * v + 3);
+        expected.insert(expected.end(), whole.normals.begin() + 3 * v,
+                        whole.normals.begin() + 3 * v + 3);
+    }
+    for (uint32_t chunk : {1u, 7u, 1000u, 6667u, records}) {
+        std::vector<float> interleaved;
+        std::vector<uint32_t> indices;
+        RecordStreamWelder welder(records, interleaved, indices);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset;
+        for (uint32_t done = 0; done < records; done += chunk) {
+            welder.weldRecords(bytes + size_t(done) * RecordCorners::kRecordBytes,
+                               std::min(chunk, records - done));
+        }
+        EXPECT_EQ(indices, whole.indices) << "chunks of " << chunk;
+        ASSERT_EQ(interleaved.size(), expected.size()) << "chunks of " << chunk;
+        EXPECT_EQ(0, std::memcmp(interleaved.data(), expected.data(), 4 * expected.size()))
+            << "chunks of " << chunk;
+    }
 }
 
 TEST(CornerWelder, LeavesCornersBeyondTheWeldableOnesAlone) {

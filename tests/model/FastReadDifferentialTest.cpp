@@ -114,6 +114,38 @@ TEST_F(FastReadDifferential, LargeMeshesReadExactlyAsTheReference) {
         {"large_torus_ascii", StlEncoder::ascii(MeshGenerator::torusOfAbout(60000), "%e", "\r\n")});
 }
 
+// A binary file too large to be read whole is read and welded in chunks; its
+// mesh must be the exact weld of its soup, as the default build makes it.
+TEST_F(FastReadDifferential, ABinaryFileReadInChunksGivesTheExactWeldOfItsSoup) {
+    const std::vector<Facet> torus = MeshGenerator::torusOfAbout(1100000);
+    StlModel model;
+    ASSERT_TRUE(model.read(fixtures::writeFile("chunked.stl", StlEncoder::binary(torus)).c_str()));
+    std::vector<float> positions, normals;
+    std::vector<uint32_t> indices;
+    for (const Facet& triangle : torus) {
+        for (const Float3& corner : triangle.corners) {
+            positions.insert(positions.end(), {corner.x, corner.y, corner.z});
+            normals.insert(normals.end(),
+                           {triangle.normal.x, triangle.normal.y, triangle.normal.z});
+            indices.push_back(uint32_t(indices.size()));
+        }
+    }
+    StlModel expected;
+    expected.setMesh(positions.data(), uint32_t(indices.size()), normals.data(),
+                     uint32_t(indices.size()), indices.data(), uint32_t(indices.size()));
+    expected.buildIndexedMesh();
+    ASSERT_EQ(model.vertexCount(), expected.vertexCount());
+    ASSERT_EQ(model.indexCount(), expected.indexCount());
+    EXPECT_EQ(0, std::memcmp(model.vertexData(), expected.vertexData(), model.vertexBytes()));
+    EXPECT_EQ(0, std::memcmp(model.normalData(), expected.normalData(), model.normalBytes()));
+    EXPECT_EQ(0, std::memcmp(model.indexData(), expected.indexData(), model.indexBytes()));
+    EXPECT_EQ(0, std::memcmp(model.interleavedData(), expected.interleavedData(),
+                             model.interleavedBytes()));
+    EXPECT_EQ(model.bounds().toText(), expected.bounds().toText());
+    ASSERT_EQ(model.getFaceNormals().size(), torus.size());
+    EXPECT_TRUE(model.getFaceNormals().back() == torus.back().normal);
+}
+
 // Hex floats are exact, so a text of tens of megabytes (read in several
 // blocks, lines cut at block ends) must give the binary file's mesh.
 TEST_F(FastReadDifferential, AsciiReadAcrossBlocksEqualsTheSameMeshInBinary) {

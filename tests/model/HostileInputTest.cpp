@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MeshGenerator.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
 #include "StlModel.h"
@@ -44,10 +45,19 @@ std::vector<HostileCase> hostileCases() {
         {"fewer than 84 bytes", cut(withCount(1, 1), 83), 0, 0},
         {"empty file", "", 0, 0},
         {"solid at the start of a binary header",
-         StlEncoder::binary({kFacet, kOtherFacet}, 2, 0, "solid exported as binary"), 0, 0},
+         StlEncoder::binary({kFacet, kOtherFacet}, 2, 0, "solid exported as binary"), 2, 6},
         {"10 MB line without a line feed", "solid " + std::string(10 << 20, 'x'), 0, 0},
+        {"40 MB of NUL bytes after solid", "solid" + std::string(40 << 20, '\0'), 0, 0},
+        {"keywords inside a 40 MB line",
+         "solid\nfacet normal 1 2 3 " + std::string(40 << 20, 'x') + "vertex\nvertex 1 2 3\n" +
+             std::string(40 << 20, 'y') + "endfacet\nvertex 1 2 3\n",
+         1, 1},
         {"fields separated by tabs",
-         "solid\nfacet\tnormal\t1\t2\t3\nvertex\t1\t2\t3\nvertex 1 2 3\nendfacet\n", 1, 1},
+         "solid\nfacet\tnormal\t1\t2\t3\nvertex\t1\t2\t3\nvertex 1 2 3\nendfacet\n", 1, 2},
+        {"lone carriage returns", StlEncoder::ascii(MeshGenerator::torus(3, 3), "%.9g", "\r"), 18,
+         54},
+        {"byte-order mark and uppercase",
+         "\xEF\xBB\xBF\r\n SOLID X\nFACET NORMAL 0 0 1\nVERTEX 1 2 3\nVERTEX 1 2 4\n", 1, 2},
         {"missing endfacet",
          "solid\nfacet normal 1 0 0\nvertex 1 2 3\nvertex 1 2 3\nvertex 4 5 6\n"
          "facet normal 0 1 0\nvertex 7 8 9\nvertex 1 2 3\nvertex 4 5 6\nendfacet\n",

@@ -57,7 +57,7 @@ inline testing::AssertionResult sameFloat3s(const std::vector<Float3>& actual,
 
 // Holds after every read and build: equal vertex and normal counts, indices
 // naming vertices in order of first use, an interleaved array of both.
-inline testing::AssertionResult meshInvariantsHold(StlModel& model) {
+inline testing::AssertionResult meshInvariantsHold(const StlModel& model) {
     if (model.vertexCount() != model.normalCount()) {
         return testing::AssertionFailure() << "vertex and normal counts differ";
     }

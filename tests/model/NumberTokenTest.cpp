@@ -234,8 +234,23 @@ TEST(NumberToken, ConvertsHugeTokensExactly) {
     expectSameBits(longTie);
     expectSameBits(std::string(200000, '7'));
     expectSameBits("0." + std::string(100000, '0') + "1");
+    // Fraction digits past the exponent's ceiling, brought back by the
+    // written exponent: the library must decide, not a saturated count.
+    expectSameBits("0." + std::string(150000, '0') + "1e150000");
+    expectSameBits("0." + std::string(150000, '0') + "1e1000000000");
     expectSameBits("nan(" + std::string(100000, 'a') + ")");
     expectSameBits(std::string(100000, 'a'));
+}
+
+// Manual (about 9 GB of memory, run with --gtest_also_run_disabled_tests):
+// 2^32 fraction zeros once wrapped the digit count round to +2, so the token
+// read as 100 instead of 0; 2^31 of them overflowed a signed int.
+TEST(NumberToken, DISABLED_BillionsOfFractionDigitsDoNotWrapTheExponent) {
+    std::string token = "0.";
+    token.append(size_t(1) << 32, '0');
+    token += '1';
+    EXPECT_EQ(bitsOf(NumberToken::toFloat(token.data(), token.data() + token.size())),
+              bitsOf(0.0f));
 }
 
 }  // namespace

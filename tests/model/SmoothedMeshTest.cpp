@@ -85,9 +85,10 @@ TEST(SmoothedMesh, EachCornerIsTestedAgainstTheSeedStrictly) {
         std::vector<Float3> normals;  // at P, the first is the seed's
         uint32_t cornersLeftAtP;
     } cases[] = {
-        // The cosine with the seed equal to the limit does not merge.
-        {"at the limit", {up, {0.9f, 0, limit}}, 2},
-        {"just above the limit", {up, {0.9f, 0, above}}, 1},
+        // The cosine with the seed equal to the limit does not merge. The
+        // normals are of unit length, so they enter the test as they are.
+        {"at the limit", {up, {std::sqrt(1 - limit * limit), 0, limit}}, 2},
+        {"just above the limit", {up, {std::sqrt(1 - above * above), 0, above}}, 1},
         // 50 degrees either side of the seed: both merge, although the second
         // is 100 degrees from the first and 75 from their running sum.
         {"seed, not sum", {up, {s50, 0, c50}, {-s50, 0, c50}}, 1},
@@ -117,32 +118,51 @@ TEST(SmoothedMesh, CornersFarFromTheSeedStayApartAndUnscaled) {
 }
 
 TEST(SmoothedMesh, ZeroNormalSumStaysTheZeroVector) {
-    // All-zero facet normals, and three normals 120 degrees apart that sum to
-    // exactly zero: the vertex at P keeps the zero sum, no NaN.
+    // Three normals 120 degrees apart that sum to exactly zero: the vertex at
+    // P keeps the zero sum, no NaN.
     const float c = 0.8660254f;
     const Float3 zero{0, 0, 0};
+    StlModel model;
+    readFacets(model, {{side, {P, Q, R}},
+                       {{-0.5f, c, 0}, {P, {2, 0, 0}, {0, 2, 0}}},
+                       {{-0.5f, -c, 0}, {P, {3, 0, 0}, {0, 3, 0}}}});
+    model.buildSmoothedMesh(150.0f);
+    EXPECT_EQ(model.vertexCount(), 7u);
+    EXPECT_TRUE(sameFloat3s({normalList(model)[0]}, {zero}));
+}
+
+// The crease test compares directions: long or short normals merge exactly
+// where unit normals at the same angle do, while the sums stay unscaled.
+TEST(SmoothedMesh, TheCreaseTestIgnoresTheLengthOfFacetNormals) {
+    const float s45 = 0.70710677f;
     const struct {
         const char* name;
-        std::vector<Facet> facets;
+        Float3 seed, other;
         float angle;
         uint32_t vertexCount;
     } cases[] = {
-        {"zero normals merged", {{zero, {P, Q, R}}, {zero, {P, R, S}}}, 100.0f, 4},
-        {"zero normals apart", {{zero, {P, Q, R}}, {zero, {P, R, S}}}, 80.0f, 6},
-        {"cancelling normals",
-         {{side, {P, Q, R}},
-          {{-0.5f, c, 0}, {P, {2, 0, 0}, {0, 2, 0}}},
-          {{-0.5f, -c, 0}, {P, {3, 0, 0}, {0, 3, 0}}}},
-         150.0f,
-         7},
+        {"45 degrees, length 10, limit 30", {0, 0, 10}, {7.0710677f, 0, 7.0710677f}, 30, 6},
+        {"45 degrees, length 10, limit 50", {0, 0, 10}, {7.0710677f, 0, 7.0710677f}, 50, 4},
+        {"45 degrees, unit length, limit 30", {0, 0, 1}, {s45, 0, s45}, 30, 6},
+        {"coplanar, length 2, limit 0.5", {0, 0, 2}, {0, 0, 2}, 0.5f, 4},
+        {"coplanar, length 0.5, limit 0.5", {0, 0, 0.5f}, {0, 0, 0.5f}, 0.5f, 4},
     };
-    for (const auto& k : cases) {
+    for (const auto& c : cases) {
         StlModel model;
-        readFacets(model, k.facets);
-        model.buildSmoothedMesh(k.angle);
-        EXPECT_EQ(model.vertexCount(), k.vertexCount) << k.name;
-        EXPECT_TRUE(sameFloat3s({normalList(model)[0]}, {zero})) << k.name;
+        readFacets(model, {{c.seed, {P, Q, R}}, {c.other, {P, R, S}}});
+        model.buildSmoothedMesh(c.angle);
+        EXPECT_EQ(model.vertexCount(), c.vertexCount) << c.name;
     }
+}
+
+// Facet normals that are zero are replaced when the file is read, so the
+// smoothing starts from real directions.
+TEST(SmoothedMesh, ZeroFacetNormalsSmoothByTheirComputedDirection) {
+    StlModel model;
+    readFacets(model, {{{0, 0, 0}, {P, Q, R}}, {{0, 0, 0}, {P, R, S}}});
+    model.buildSmoothedMesh(100.0f);
+    EXPECT_EQ(model.vertexCount(), 4u);
+    EXPECT_TRUE(sameFloat3s({normalList(model)[0]}, {{0.70710677f, 0, 0.70710677f}}));
 }
 
 TEST(SmoothedMesh, TrianglesWithoutFacetNormalUseTheirGeometricNormal) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModelArrays.h"
@@ -58,10 +60,10 @@ std::vector<WeldCase> weldCases() {
          {P, Q, R, P, S, A, B, C, D, E},
          {n, n, n, m, m, m, n, n, m, m},
          {0, 1, 2, 3, 4, 5, 0, 6, 7, 3, 8, 9}},
-        {"all normals zero",
+        {"zero facet normals are computed from the corners",
          StlEncoder::ascii({{zero, {P, Q, R}}, {zero, {P, R, S}}}),
          {P, Q, R, S},
-         {zero, zero, zero, zero},
+         {n, n, n, n},
          {0, 1, 2, 0, 2, 3}},
         {"single triangle keeps its normal unscaled",
          StlEncoder::ascii({{{0, 0, 5}, {P, Q, R}}}),
@@ -79,11 +81,11 @@ std::vector<WeldCase> weldCases() {
          {nanX, Q, R, nanX, nanY, nanY, S},
          {n, n, n, n, n, n, n},
          {0, 1, 2, 3, 2, 4, 5, 1, 6}},
-        {"a normal with NaN never merges",
-         StlEncoder::ascii({{nanNormal, {P, Q, R}}, {nanNormal, {P, R, S}}}),
-         {P, Q, R, P, R, S},
-         std::vector<Float3>(6, nanNormal),
-         {0, 1, 2, 3, 4, 5}},
+        {"facet normals with NaN or infinity are computed from the corners",
+         StlEncoder::ascii({{nanNormal, {P, Q, R}}, {{0, INFINITY, 0}, {P, R, S}}}),
+         {P, Q, R, S},
+         {n, n, n, n},
+         {0, 1, 2, 0, 2, 3}},
         {"one surplus corner passes through unmerged",
          "solid s\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
          "endfacet\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 1 0\nvertex 0 0 0\nendfacet\n",
@@ -122,6 +124,27 @@ TEST(StlModelWeld, RebuildingItsOwnOutputChangesNothing) {
     }
 }
 
+// Meshes handed in by setMesh keep their normals as given: there the weld's
+// own rule shows, zero normals merge and a NaN never does.
+TEST(StlModelWeld, ZeroAndNanNormalsOfAGivenMeshWeldByExactEquality) {
+    const Float3 nanNormal{nan, 0, 1};
+    const struct {
+        const char* name;
+        Float3 normal;
+        uint32_t vertexCount;
+    } cases[] = {{"zero normals merge", zero, 4}, {"NaN normals never merge", nanNormal, 6}};
+    for (const auto& c : cases) {
+        const std::vector<Float3> soup = {P, Q, R, P, R, S};
+        const std::vector<Float3> normals(6, c.normal);
+        const std::vector<uint32_t> indices = {0, 1, 2, 3, 4, 5};
+        StlModel model;
+        model.setMesh(&soup[0].x, 6, &normals[0].x, 6, indices.data(), 6);
+        model.buildIndexedMesh();
+        EXPECT_EQ(model.vertexCount(), c.vertexCount) << c.name;
+        EXPECT_TRUE(inspection::meshInvariantsHold(model)) << c.name;
+    }
+}
+
 TEST(StlModelWeld, EmptySoupGivesEmptyArraysAndStride24) {
     StlModel model = readText("solid empty\nendsolid empty\n");
     model.buildIndexedMesh();
@@ -151,7 +174,7 @@ TEST(BoundingBox, TextListsMinimaThenMaxima) {
     for (const Case& c : cases) EXPECT_EQ(c.box.toText(), c.text);
 }
 
-TEST(BoundingBox, ComputedFromVerticesSkippingNaN) {
+TEST(BoundingBox, ComputedFromFiniteCoordinatesOnly) {
     struct Case {
         const char* name;
         std::vector<Facet> facets;
@@ -167,6 +190,9 @@ TEST(BoundingBox, ComputedFromVerticesSkippingNaN) {
         {"NaN coordinates",
          {{n, {{nan, 1, 2}, {3, nan, 4}, {-1, 0, nan}}}},
          "(-1.000, 0.000, 2.000) - (3.000, 1.000, 4.000)"},
+        {"infinite coordinates",
+         {{n, {{INFINITY, 1, 2}, {3, -INFINITY, 4}, {-1, 0, 5}}}},
+         "(-1.000, 0.000, 2.000) - (3.000, 1.000, 5.000)"},
         {"no vertices",
          {},
          "(" + kFltMaxText + ", " + kFltMaxText + ", " + kFltMaxText + ") - (-" + kFltMaxText +
@@ -222,12 +248,41 @@ TEST(StlModelAccessors, SizesFollowTheArrays) {
     EXPECT_EQ(std::vector<float>(interleaved, interleaved + 24), expected);
 }
 
-TEST(StlModelAccessors, InterleavedDataBuildsOnDemand) {
+// Every read and build makes the interleaved array, so it is there to be
+// read from a const model, and empty only where there is no mesh.
+TEST(StlModelAccessors, InterleavedDataIsReadyAfterEveryReadAndBuild) {
     StlModel model;
     EXPECT_EQ(model.stride(), 0);
-    model.interleavedData();
-    EXPECT_EQ(model.stride(), 24);
     EXPECT_EQ(model.interleavedBytes(), 0u);
+    ASSERT_TRUE(model.read(
+        fixtures::writeFile("quad.stl", StlEncoder::ascii({{n, {P, Q, R}}, {m, {P, R, S}}}))
+            .c_str()));
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"read", [] {}},
+        {"smoothed", [&] { model.buildSmoothedMesh(100.0f); }},
+        {"indexed", [&] { model.buildIndexedMesh(); }},
+        {"setMesh",
+         [&] {
+             const std::vector<float> vertices(model.vertexData(),
+                                               model.vertexData() + 3 * model.vertexCount());
+             const std::vector<float> normals(model.normalData(),
+                                              model.normalData() + 3 * model.normalCount());
+             const std::vector<uint32_t> indices = indexList(model);
+             model.setMesh(vertices.data(), model.vertexCount(), normals.data(),
+                           model.normalCount(), indices.data(), uint32_t(indices.size()));
+         }},
+    };
+    for (const auto& step : steps) {
+        step.second();
+        const StlModel& readOnly = model;
+        EXPECT_EQ(readOnly.stride(), 24) << step.first;
+        ASSERT_EQ(readOnly.interleavedBytes(), readOnly.vertexCount() * 24u) << step.first;
+        EXPECT_TRUE(inspection::meshInvariantsHold(model)) << step.first;
+        for (uint32_t k = 0; k < readOnly.vertexCount(); ++k) {
+            EXPECT_EQ(readOnly.interleavedData()[6 * k], readOnly.vertexData()[3 * k]);
+            EXPECT_EQ(readOnly.interleavedData()[6 * k + 5], readOnly.normalData()[3 * k + 2]);
+        }
+    }
 }
 
 TEST(StlModelClear, EmptiesMeshAndZeroesBoxButKeepsNames) {

@@ -87,16 +87,25 @@ TEST(StlRead, FailedReadKeepsThePreviousMeshAndSuccessKeepsTheMessage) {
 
 // Each text is shorter than 84 bytes, so the binary reader finds no count and
 // gives an empty model, while the ASCII reader finds one triangle.
-TEST(StlRead, OnlyALeadingLowercaseSolidSelectsTheAsciiReader) {
+TEST(StlRead, TheFirstWordSolidInAnyCaseSelectsTheAsciiReader) {
     const std::string body = "\nfacet\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n";
+    const std::string upperBody = "\nFACET\nVERTEX 1 2 3\nVERTEX 4 5 6\nVERTEX 7 8 9\n";
     struct Case {
         std::string bytes;
         uint32_t triangles;
     };
     const Case cases[] = {
-        {"solid" + body, 1},  {"Solid" + body, 0},
-        {" solid" + body, 0}, {"\xEF\xBB\xBFsolid" + body, 0},
-        {"soli", 0},          {"", 0},
+        {"solid" + body, 1},
+        {"Solid" + body, 1},
+        {"SOLID" + upperBody, 1},
+        {"solid" + upperBody, 0},  // a lowercase solid keeps lowercase keywords
+        {" solid" + body, 1},
+        {"\n\r\t solid" + body, 1},
+        {"\xEF\xBB\xBFsolid" + body, 1},
+        {"\xEF\xBB\xBF SoLiD" + upperBody, 1},
+        {"SOLID FACETED" + upperBody, 1},  // the name line opens no facet
+        {"soli", 0},
+        {"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -104,15 +113,71 @@ TEST(StlRead, OnlyALeadingLowercaseSolidSelectsTheAsciiReader) {
         ASSERT_LT(c.bytes.size(), 84u);
         EXPECT_TRUE(model.read(fixtures::writeFile("detect.stl", c.bytes).c_str()));
         EXPECT_EQ(model.triangleCount(), c.triangles);
+        EXPECT_EQ(model.getFaceNormals().size(), c.triangles);
     }
 }
 
-TEST(StlRead, BinaryFileWhoseHeaderBeginsWithSolidReadsAsEmptyAscii) {
+// CAD exporters write "solid <name>" into binary headers; the size decides.
+TEST(StlRead, ABinarySizedFileReadsAsBinaryWhateverItsHeaderSays) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t triangles;
+    };
+    std::string cutShort = StlEncoder::binary(kTwoFacets, 2, 0, "solid but binary");
+    cutShort.pop_back();
+    const Case cases[] = {
+        {"solid header", StlEncoder::binary(kTwoFacets, 2, 0, "solid but binary"), 2},
+        {"SOLID header", StlEncoder::binary(kTwoFacets, 2, 0, "SOLID part"), 2},
+        {"solid header, a byte short: text", cutShort, 0},
+        {"solid header, count 0: text", StlEncoder::binary({}, 0, 0, "solid empty"), 0},
+    };
+    for (const Case& c : cases) {
+        StlModel model;
+        EXPECT_TRUE(model.read(fixtures::writeFile("solid.stl", c.bytes).c_str())) << c.name;
+        EXPECT_EQ(model.triangleCount(), c.triangles) << c.name;
+        EXPECT_EQ(model.getFaceNormals().size(), c.triangles) << c.name;
+    }
     StlModel model;
-    const std::string bytes = StlEncoder::binary(kTwoFacets, 2, 0, "solid but binary");
-    EXPECT_TRUE(model.read(fixtures::writeFile("solid.stl", bytes).c_str()));
-    EXPECT_EQ(model.indexCount(), 0u);
-    EXPECT_TRUE(model.getFaceNormals().empty());
+    ASSERT_TRUE(model.read(fixtures::writeFile("solid.stl", cases[0].bytes).c_str()));
+    EXPECT_TRUE(sameFloat3s(vertexList(model), {V1, V2, V3, V4, V5, V6}));
+    EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), {up, n2}));
+}
+
+// Exporters write 0 0 0 for "compute it"; a normal that is not finite says
+// as little. Both take the right-hand normal of the facet's first three
+// corners; real normals of any length stay as written.
+TEST(StlRead, FacetNormalsWithoutDirectionTakeTheirCornersNormal) {
+    const Float3 P{0, 0, 0}, Q{2, 0, 0}, R{0, 2, 0};
+    const Float3 computed{0, 0, 1}, flipped{0, 0, -1};
+    struct Case {
+        const char* name;
+        Float3 normal;
+        Float3 expected;
+    };
+    const Case cases[] = {
+        {"zero", {0, 0, 0}, computed},          {"negative zero", {-0.0f, 0, -0.0f}, computed},
+        {"NaN", {NAN, 0, 1}, computed},         {"infinite", {0, INFINITY, 0}, computed},
+        {"real, long", {0, 0, -5}, {0, 0, -5}}, {"real, opposite to the corners", flipped, flipped},
+    };
+    for (const Case& c : cases) {
+        for (bool binary : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary" : " ascii"));
+            const std::vector<Facet> facets = {{c.normal, {P, Q, R}}};
+            StlModel model;
+            ASSERT_TRUE(
+                model.read(fixtures::writeFile("directed.stl", binary ? StlEncoder::binary(facets)
+                                                                      : StlEncoder::ascii(facets))
+                               .c_str()));
+            EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), {c.expected}));
+            EXPECT_TRUE(sameFloat3s(normalList(model), {c.expected, c.expected, c.expected}));
+        }
+    }
+    // A facet of fewer than three corners has nothing to compute from.
+    StlModel model;
+    ASSERT_TRUE(model.read(
+        fixtures::writeFile("directed.stl", "solid\nfacet normal 0 0 0\nvertex 1 2 3\n").c_str()));
+    EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), {{0, 0, 0}}));
 }
 
 struct AsciiCase {
@@ -136,18 +201,38 @@ TEST(StlReadAscii, ParsesFacetAndVertexLines) {
          {V1, V2, V3},
          {n1, n1, n1}},
         {"-0 gives +0, -0.0 gives -0",
-         "solid a\nfacet normal -0 -0.0 -0\nvertex -0.0 -0 1\nvertex 4 5 6\nvertex 7 8 9\n",
-         {{0, -0.0f, 0}},
+         "solid a\nfacet normal -0 -0.0 1\nvertex -0.0 -0 1\nvertex 4 5 6\nvertex 7 8 9\n",
+         {{0, -0.0f, 1}},
          {{-0.0f, 0, 1}, V2, V3},
-         std::vector<Float3>(3, {0, -0.0f, 0})},
+         std::vector<Float3>(3, {0, -0.0f, 1})},
         {"vertex lines need three numbers, extra ones are ignored",
          "solid a\nfacet normal 1 2 3\nvertex 9 9\nvertex 1 2 3 4\nvertex 4 5 6\nvertex 7 8 9\n",
          {n1},
          {V1, V2, V3},
          {n1, n1, n1}},
-        {"tabs indent but do not separate",
-         "solid a\n\tfacet normal 1 2 3\n\t\tvertex 1 2 3\nvertex\t9\t9\t9\n\tvertex 4 5 6\n"
-         "\tvertex 7 8 9\n",
+        {"tabs separate fields like blanks",
+         "solid a\n\tfacet\tnormal 1\t2 \t3\n\t\tvertex 1 2 3\nvertex\t4\t5\t6\n\tvertex 7 8 9\n",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"a carriage return alone ends a line",
+         "solid a\rfacet normal 1 2 3\rvertex 1 2 3\rvertex 4 5 6\r\rvertex 7 8 9\rendfacet\r",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"CR, LF and CR LF mixed",
+         "solid a\r\nfacet normal 1 2 3\rvertex 1 2 3\nvertex 4 5 6\r\nvertex 7 8 9\rendfacet",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"a facet without corners leaves no normal",
+         "solid a\nfacet normal 0 1 0\nendfacet\nfacet normal 1 2 3\nvertex 1 2 3\n"
+         "vertex 4 5 6\nvertex 7 8 9\nendfacet\nfacet normal 0 1 0\nendfacet\nfacet normal 0 1 0\n",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1}},
+        {"uppercase keywords after an uppercase SOLID",
+         "SOLID A\nFACET NORMAL 1 2 3\nVERTEX 1 2 3\nVertex 4 5 6\nvertex 7 8 9\nENDFACET\n",
          {n1},
          {V1, V2, V3},
          {n1, n1, n1}},

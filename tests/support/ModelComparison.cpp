@@ -38,7 +38,8 @@ std::string firstDifferentEntry(const char* name, const T* actual, size_t actual
 
 }  // namespace
 
-std::string ModelComparison::firstDifference(StlModel& model, const ReferenceStlModel& reference,
+std::string ModelComparison::firstDifference(const StlModel& model,
+                                             const ReferenceStlModel& reference,
                                              bool arithmeticNaNs) {
     const uint32_t vertexCount = uint32_t(reference.vertices.size() / 3);
     StlModel expected;

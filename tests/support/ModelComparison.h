@@ -20,6 +20,6 @@ public:
     // are not defined by IEEE 754 and change with the compiler's operand
     // order. Copied values (everything a read and the exact weld produce)
     // are always compared bit for bit.
-    static std::string firstDifference(StlModel& model, const ReferenceStlModel& reference,
+    static std::string firstDifference(const StlModel& model, const ReferenceStlModel& reference,
                                        bool arithmeticNaNs = false);
 };

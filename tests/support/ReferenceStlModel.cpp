@@ -63,6 +63,45 @@ uint64_t recordsPresent(std::ifstream& file) {
     return recordBytes > 0 ? uint64_t(recordBytes) / kRecordBytes : 0;
 }
 
+// Lengths within a relative 1e-4 of one count as unit length.
+Float3 unitDirection(const Float3& normal) {
+    return std::fabs(dot(normal, normal) - 1.0f) <= 2e-4f ? normal : scaledToUnitLength(normal);
+}
+
+bool lacksDirection(const Float3& n) {
+    return (n.x == 0 && n.y == 0 && n.z == 0) || !std::isfinite(n.x) || !std::isfinite(n.y) ||
+           !std::isfinite(n.z);
+}
+
+std::string lowercase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// The whole file, and its lines split at LF, CR or CR LF.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            lines.push_back(line);
+            line.clear();
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string fileBytes(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 float parseFloat(const std::string& token) {
     if (token == "0" || token == "-0") return 0.0f;
     return float(standardAtof(token.c_str()));
@@ -70,54 +109,81 @@ float parseFloat(const std::string& token) {
 
 }  // namespace
 
+// Binary when the size is exactly that of the count's records; else ASCII
+// when the first word after a byte-order mark and white space is "solid" in
+// any case, its keywords in lowercase only when that "solid" is.
 bool ReferenceStlModel::read(const char* path) {
     if (path == nullptr) return false;
     std::ifstream probe;
-    if (!openForReading(probe, path, std::ios::in)) return false;
-    char head[5];
-    probe.read(head, sizeof head);
-    const bool isAscii = probe.gcount() == 5 && std::memcmp(head, "solid", 5) == 0;
+    if (!openForReading(probe, path, std::ios::in | std::ios::binary)) return false;
     probe.close();
-    return isAscii ? readAscii(path) : readBinary(path);
+    const std::string bytes = fileBytes(path);
+    if (bytes.size() >= 84) {
+        const uint64_t count =
+            littleEndianUint32(reinterpret_cast<const unsigned char*>(&bytes[80]));
+        if (count > 0 && bytes.size() == 84 + 50 * count) return readBinary(path);
+    }
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    start = std::min(bytes.size(), bytes.find_first_not_of(" \t\n\r\v\f", start));
+    const std::string word = bytes.substr(start, 5);
+    if (bytes.compare(0, 5, "solid") == 0 || word == "solid") return readAscii(bytes, false);
+    if (lowercase(word) == "solid") return readAscii(bytes.substr(start), true);
+    return readBinary(path);
 }
 
-bool ReferenceStlModel::readAscii(const char* path) {
-    std::ifstream file;
-    if (!openForReading(file, path, std::ios::in)) return false;
+// With keywords in any case, the "solid" line is the name and not searched.
+bool ReferenceStlModel::readAscii(const std::string& text, bool anyCase) {
     releaseMeshArrays();
+    std::vector<std::string> lines = linesOf(text);
+    if (anyCase && !lines.empty()) lines.erase(lines.begin());
+    // Keywords are looked for in these; numbers are read from the lines as written.
+    std::vector<std::string> searched = lines;
+    if (anyCase) {
+        for (std::string& line : searched) line = lowercase(line);
+    }
     TokenScanner scanner;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.find("facet") == std::string::npos) continue;
-        scanner.assign(line, " ");
+    for (size_t at = 0; at < lines.size(); ++at) {
+        if (searched[at].find("facet") == std::string::npos) continue;
+        scanner.assign(lines[at], " \t");
         const std::vector<std::string> fields = scanner.tokens();
         Float3 facetNormal{0.0f, 0.0f, 1.0f};
         if (fields.size() >= 5) {
             facetNormal =
                 Float3{parseFloat(fields[2]), parseFloat(fields[3]), parseFloat(fields[4])};
         }
-        faceNormals.push_back(facetNormal);
-        readFacetBody(file, scanner, facetNormal);
+        readFacetBody(lines, searched, at, scanner, facetNormal);
     }
     buildIndexedMesh();
     return true;
 }
 
-void ReferenceStlModel::readFacetBody(std::istream& file, TokenScanner& scanner,
-                                      const Float3& facetNormal) {
-    std::string line;
-    while (std::getline(file, line)) {
+// Gathers the facet's corners, then gives them the facet normal, computed
+// from the first three when the file's has no direction. A facet without
+// corners leaves nothing.
+void ReferenceStlModel::readFacetBody(const std::vector<std::string>& lines,
+                                      const std::vector<std::string>& searched, size_t& at,
+                                      TokenScanner& scanner, Float3 facetNormal) {
+    std::vector<Float3> corners;
+    for (++at; at < lines.size(); ++at) {
+        const std::string& line = searched[at];
         if (line.find("vertex") != std::string::npos) {
-            scanner.assign(line, " ");
+            scanner.assign(lines[at], " \t");
             const std::vector<std::string> fields = scanner.tokens();
             if (fields.size() < 4) continue;
-            vertices.insert(vertices.end(),
-                            {parseFloat(fields[1]), parseFloat(fields[2]), parseFloat(fields[3])});
-            normals.insert(normals.end(), {facetNormal.x, facetNormal.y, facetNormal.z});
-            indices.push_back(uint32_t(indices.size()));
+            corners.push_back(
+                {parseFloat(fields[1]), parseFloat(fields[2]), parseFloat(fields[3])});
         } else if (line.find("endfacet") != std::string::npos) {
-            return;
+            break;
         }
+    }
+    if (corners.empty()) return;
+    if (lacksDirection(facetNormal) && corners.size() >= 3)
+        facetNormal = StlModel::computeFaceNormal(corners[0], corners[1], corners[2]);
+    faceNormals.push_back(facetNormal);
+    for (const Float3& corner : corners) {
+        vertices.insert(vertices.end(), {corner.x, corner.y, corner.z});
+        normals.insert(normals.end(), {facetNormal.x, facetNormal.y, facetNormal.z});
+        indices.push_back(uint32_t(indices.size()));
     }
 }
 
@@ -132,10 +198,15 @@ bool ReferenceStlModel::readBinary(const char* path) {
         if (file.gcount() != std::streamsize(sizeof record)) break;
         float f[kRecordFloats];
         for (size_t i = 0; i < kRecordFloats; ++i) f[i] = littleEndianFloat(record + 4 * i);
-        faceNormals.push_back(Float3{f[0], f[1], f[2]});
+        Float3 normal{f[0], f[1], f[2]};
+        if (lacksDirection(normal)) {
+            normal = StlModel::computeFaceNormal({f[3], f[4], f[5]}, {f[6], f[7], f[8]},
+                                                 {f[9], f[10], f[11]});
+        }
+        faceNormals.push_back(normal);
         vertices.insert(vertices.end(), f + 3, f + kRecordFloats);
         for (int corner = 0; corner < 3; ++corner) {
-            normals.insert(normals.end(), {f[0], f[1], f[2]});
+            normals.insert(normals.end(), {normal.x, normal.y, normal.z});
             indices.push_back(uint32_t(indices.size()));
         }
     }
@@ -242,7 +313,7 @@ void ReferenceStlModel::weldNearSeedAt(const PositionRun& run, float cosLimit) {
     for (auto entry = std::next(run.first); entry != run.last; ++entry) {
         const uint32_t corner = entry->second;
         const Float3& normal = soupNormals[corner];
-        if (dot(normal, seedNormal) > cosLimit) {
+        if (dot(unitDirection(normal), unitDirection(seedNormal)) > cosLimit) {
             cornerWeldMap[corner] = seed;
             sum = add(sum, normal);
         }

@@ -10,8 +10,8 @@
 
 class TokenScanner;
 
-// StlModel's reading and welding as first written, plainly: std::getline and
-// TokenScanner for ASCII with atof for numbers, one read per binary record,
+// StlModel's reading and welding as first written, plainly: the text split
+// into lines and TokenScanner for ASCII with atof for numbers, one read per binary record,
 // and the welds over ordered trees (a multimap from position to corner, a map
 // from corner to representative). Slow but easy to check by eye, it is the
 // reference that tests, the benchmark and the fuzzers hold the production
@@ -39,9 +39,11 @@ private:
         CornerMultimap::const_iterator last;
     };
 
-    bool readAscii(const char* path);
+    bool readAscii(const std::string& text, bool anyCase);
     bool readBinary(const char* path);
-    void readFacetBody(std::istream& file, TokenScanner& scanner, const Float3& facetNormal);
+    void readFacetBody(const std::vector<std::string>& lines,
+                       const std::vector<std::string>& searched, size_t& at, TokenScanner& scanner,
+                       Float3 facetNormal);
     void releaseMeshArrays();
 
     Float3 positionOf(uint32_t vertex) const;

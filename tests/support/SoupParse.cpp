@@ -35,7 +35,7 @@ void parseSoupOnly(const std::string& path, bool binary, uint32_t triangles, uin
             }
         }
     } else {
-        AsciiStlParser(vertices, indices, faceNormals).parseFile(stream, fileBytes);
+        AsciiStlParser(vertices, indices, faceNormals, false).parseFile(stream, fileBytes);
     }
     std::fclose(stream);
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// A regular file opened once for reading, in binary mode. The type is checked
+// on the opened file itself, never on the path before opening: a path swapped
+// for a FIFO in between would otherwise block the open for ever. The open
+// never waits (a FIFO without a writer, a device), and anything but a regular
+// file is refused: a directory holds no bytes, a pipe or device can deliver
+// bytes without end.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // The path is UTF-8 on every platform. Returns false when it does not
+    // open or names no regular file.
+    bool open(const std::string& path);
+
+    // Valid while this object lives; positioned at the start after open.
+    std::FILE* stream() const { return file; }
+    // The size of the opened file in bytes.
+    uint64_t size() const { return byteCount; }
+
+private:
+    std::FILE* file = nullptr;
+    uint64_t byteCount = 0;
+};

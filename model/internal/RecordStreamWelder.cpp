@@ -1,0 +1,241 @@
+#include "RecordStreamWelder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "ParallelFor.h"
+#include "Prefetch.h"
+#include "RecordCorners.h"
+
+namespace {
+
+// Distinct vertices a partition's table is meant to hold at most, so that it
+// stays in a core's cache; a mesh has at most three per record.
+constexpr uint64_t kVerticesPerPartition = 4096;
+constexpr uint32_t kMostPartitionBits = 12;
+// Corners per task of a pass over the chunk's corners.
+constexpr uint32_t kCornersPerRange = 1 << 15;
+constexpr size_t kMostRanges = 64;
+
+size_t rangeCount(uint32_t cornerCount) {
+    return std::clamp<size_t>(cornerCount / kCornersPerRange, 1, kMostRanges);
+}
+
+uint32_t rangeBegin(uint32_t cornerCount, size_t ranges, size_t range) {
+    return uint32_t(uint64_t(cornerCount) * range / ranges);
+}
+
+}  // namespace
+
+RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<float>& interleavedArray,
+                                       std::vector<uint32_t>& indexArray)
+    : interleaved(interleavedArray), indices(indexArray), partitionBits(0) {
+    while (partitionBits < kMostPartitionBits &&
+           (kVerticesPerPartition << partitionBits) < 3 * recordCount) {
+        ++partitionBits;
+    }
+    // Any seed gives the same result; a varying one only defeats crafted collisions.
+    seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
+    partitions.resize(size_t(1) << partitionBits);
+    interleaved.reserve(size_t(18 * recordCount));
+    indices.reserve(size_t(3 * recordCount));
+}
+
+void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t recordCount) {
+    chunkRecords = records;
+    const uint32_t cornerCount = 3 * recordCount;
+    partitionOf.resize(cornerCount);
+    filed.resize(cornerCount);
+    found.resize(cornerCount);
+    vertexOf.resize(cornerCount);
+    fileByPartition(cornerCount);
+    // A small chunk is not worth starting threads for.
+    const size_t tasks =
+        std::min({partitions.size(), 2 * parallelWorkerCount(), rangeCount(cornerCount)});
+    auto overPartitions = [&](void (RecordStreamWelder::*step)(size_t)) {
+        parallelFor(tasks, [&](size_t task) {
+            const size_t first = partitions.size() * task / tasks;
+            const size_t last = partitions.size() * (task + 1) / tasks;
+            for (size_t partition = first; partition < last; ++partition) (this->*step)(partition);
+        });
+    };
+    overPartitions(&RecordStreamWelder::lookUp);
+    numberNewVertices(cornerCount);
+    overPartitions(&RecordStreamWelder::settleNewSlots);
+}
+
+// Each range counts its corners per partition; the counts fix where each
+// range's corners go, so that every partition lists its corners in
+// ascending order.
+void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
+    const size_t ranges = rangeCount(cornerCount);
+    const size_t partitionCount = partitions.size();
+    std::vector<uint32_t> cursors(ranges * partitionCount, 0);
+    const RecordCorners corners(chunkRecords);
+    parallelFor(ranges, [&](size_t range) {
+        uint32_t* counts = cursors.data() + range * partitionCount;
+        Key key;
+        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
+             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+            if (!corners.key(q, key)) {
+                partitionOf[q] = kWithoutKey;
+                continue;
+            }
+            const uint64_t hash = key.hash(seed);
+            partitionOf[q] = partitionBits == 0 ? 0 : uint32_t(hash >> (64 - partitionBits));
+            ++counts[partitionOf[q]];
+        }
+    });
+    filedStarts.assign(partitionCount + 1, 0);
+    uint32_t total = 0;
+    for (size_t partition = 0; partition < partitionCount; ++partition) {
+        filedStarts[partition] = total;
+        for (size_t range = 0; range < ranges; ++range) {
+            const uint32_t count = cursors[range * partitionCount + partition];
+            cursors[range * partitionCount + partition] = total;
+            total += count;
+        }
+    }
+    filedStarts[partitionCount] = total;
+    parallelFor(ranges, [&](size_t range) {
+        uint32_t* cursor = cursors.data() + range * partitionCount;
+        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
+             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+            if (partitionOf[q] == kWithoutKey) {
+                found[q] = kPending | q;  // equals nothing: a vertex of its own
+            } else {
+                filed[cursor[partitionOf[q]]++] = q;
+            }
+        }
+    });
+}
+
+// Two waits are hidden by fetching ahead: a corner's record, well ahead, and
+// its table slot, once the record is there to hash. The key and its hash
+// are formed from the record rather than kept per corner, which would be one
+// more wait per corner.
+void RecordStreamWelder::lookUp(size_t partitionNumber) {
+    constexpr size_t kRecordAhead = 16;
+    constexpr size_t kSlotAhead = 8;
+    Partition& partition = partitions[partitionNumber];
+    partition.newCorners.clear();
+    if (partition.slots.empty()) partition.slots.assign(16, Slot{0, kWithoutKey});
+    const RecordCorners corners(chunkRecords);
+    const uint32_t* filedCorners = filed.data() + filedStarts[partitionNumber];
+    const size_t count = filedStarts[partitionNumber + 1] - filedStarts[partitionNumber];
+    Hashed ahead[kSlotAhead];
+    auto hashAhead = [&](size_t i) {
+        Hashed& hashed = ahead[i % kSlotAhead];
+        corners.key(filedCorners[i], hashed.key);
+        hashed.hashBits = uint32_t(hashed.key.hash(seed));
+        prefetch(&partition.slots[slotOf(partition, hashed.hashBits)]);
+    };
+    for (size_t i = 0; i < std::min(count, kSlotAhead); ++i) hashAhead(i);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count) prefetch(corners.location(filedCorners[i + kRecordAhead]));
+        const Hashed hashed = ahead[i % kSlotAhead];
+        if (i + kSlotAhead < count) hashAhead(i + kSlotAhead);
+        found[filedCorners[i]] = findOrInsert(partition, filedCorners[i], hashed);
+    }
+}
+
+uint32_t RecordStreamWelder::findOrInsert(Partition& partition, uint32_t corner,
+                                          const Hashed& hashed) {
+    const size_t mask = partition.slots.size() - 1;
+    for (size_t at = slotOf(partition, hashed.hashBits);; at = (at + 1) & mask) {
+        Slot& slot = partition.slots[at];
+        if (slot.value == kWithoutKey) {
+            slot = Slot{hashed.hashBits, kPending | corner};
+            partition.newCorners.push_back(NewCorner{corner, hashed.hashBits});
+            if (4 * ++partition.used > 3 * partition.slots.size()) grow(partition);
+            return kPending | corner;
+        }
+        if (slot.hashBits == hashed.hashBits && sameKey(hashed.key, slot.value)) return slot.value;
+    }
+}
+
+bool RecordStreamWelder::sameKey(const Key& key, uint32_t value) const {
+    Key other;
+    if (value & kPending) {
+        RecordCorners(chunkRecords).key(value & ~kPending, other);
+    } else {
+        const float* v = interleaved.data() + 6 * size_t(value);
+        for (size_t i = 0; i < 6; ++i) other.set(i, v[i]);
+    }
+    return key == other;
+}
+
+// Vertices are numbered in corner order: each range counts the corners that
+// start a vertex, which fixes its first number, then writes them; then every
+// corner takes its vertex.
+void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
+    const size_t ranges = rangeCount(cornerCount);
+    std::vector<uint32_t> firstVertex(ranges + 1, 0);
+    parallelFor(ranges, [&](size_t range) {
+        uint32_t owned = 0;
+        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
+             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+            owned += found[q] == (kPending | q);
+        }
+        firstVertex[range + 1] = owned;
+    });
+    firstVertex[0] = uint32_t(interleaved.size() / 6);
+    for (size_t range = 0; range < ranges; ++range) firstVertex[range + 1] += firstVertex[range];
+    // Within the capacity reserved, so the array never moves.
+    interleaved.resize(6 * size_t(firstVertex[ranges]));
+    const size_t cornerBase = indices.size();
+    indices.resize(cornerBase + cornerCount);
+    const RecordCorners corners(chunkRecords);
+    parallelFor(ranges, [&](size_t range) {
+        uint32_t vertex = firstVertex[range];
+        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
+             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+            if (found[q] != (kPending | q)) continue;
+            const Float3 position = corners.position(q);
+            const Float3 normal = corners.normal(q);
+            float* out = interleaved.data() + 6 * size_t(vertex);
+            out[0] = position.x, out[1] = position.y, out[2] = position.z;
+            out[3] = normal.x, out[4] = normal.y, out[5] = normal.z;
+            vertexOf[q] = vertex++;
+        }
+    });
+    parallelFor(ranges, [&](size_t range) {
+        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
+             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+            const uint32_t value = found[q];
+            indices[cornerBase + q] = value & kPending ? vertexOf[value & ~kPending] : value;
+        }
+    });
+}
+
+// The slots of keys first seen in this chunk learn their vertex numbers, for
+// the chunks that follow.
+void RecordStreamWelder::settleNewSlots(size_t partitionNumber) {
+    Partition& partition = partitions[partitionNumber];
+    const size_t mask = partition.slots.size() - 1;
+    for (const NewCorner& added : partition.newCorners) {
+        size_t at = slotOf(partition, added.hashBits);
+        while (partition.slots[at].value != (kPending | added.corner)) at = (at + 1) & mask;
+        partition.slots[at].value = vertexOf[added.corner];
+    }
+    partition.newCorners.clear();
+}
+
+size_t RecordStreamWelder::slotOf(const Partition& partition, uint32_t hashBits) {
+    return hashBits & (partition.slots.size() - 1);
+}
+
+// Kept at most three quarters full; the hash bits in each slot place it
+// again without reading any vertex.
+void RecordStreamWelder::grow(Partition& partition) {
+    std::vector<Slot> old(2 * partition.slots.size(), Slot{0, kWithoutKey});
+    old.swap(partition.slots);
+    const size_t mask = partition.slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.value == kWithoutKey) continue;
+        size_t at = slotOf(partition, slot.hashBits);
+        while (partition.slots[at].value != kWithoutKey) at = (at + 1) & mask;
+        partition.slots[at] = slot;
+    }
+}
