@@ -4,7 +4,6 @@
 #include "ExitCode.h"
 #include "FilesInOrder.h"
 #include "ProgressLine.h"
-#include "SaveReplacing.h"
 #include "StlFileFacts.h"
 #include "StlModel.h"
 #include "Subcommand.h"
@@ -56,10 +55,8 @@ int convert(ToolStreams& streams, const ConvertOptions& options) {
     }
     const bool binary = options.binary || (!options.ascii && stlFileFacts(options.inPath).ascii);
     const Matrix4 transform = transformOf(options);
-    std::string error;
-    if (!saveReplacing(model, options.outPath, binary, isMoved(options) ? &transform : nullptr,
-                       error)) {
-        reportFileError(streams.err, options.outPath, error);
+    if (!model.save(options.outPath.c_str(), binary, isMoved(options) ? &transform : nullptr)) {
+        reportFileError(streams.err, options.outPath, model.getErrorMessage());
         return kExitFileError;
     }
     return kExitSuccess;

@@ -1,9 +1,9 @@
 #include "StlFileFacts.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
+#include "StlEncoding.h"
 #include "Utf8Path.h"
 
 StlFileFacts stlFileFacts(const std::string& path) {
@@ -14,9 +14,7 @@ StlFileFacts stlFileFacts(const std::string& path) {
     const uintmax_t size = std::filesystem::file_size(fsPath, error);
     facts.sizeBytes = error ? 0 : uint64_t(size);
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char head[5];
-        facts.ascii = std::fread(head, 1, sizeof head, file) == sizeof head &&
-                      std::memcmp(head, "solid", sizeof head) == 0;
+        facts.ascii = detectStlEncoding(file, facts.sizeBytes) != StlEncoding::binary;
         std::fclose(file);
     }
     return facts;

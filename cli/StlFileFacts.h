@@ -4,8 +4,8 @@
 #include <string>
 
 // What the file system says about an STL file before it is read: its size
-// and its encoding, told apart as the reader does (a file that starts with
-// "solid" is read as ASCII, any other as binary). Paths are UTF-8.
+// and its encoding, told apart as the reader does (detectStlEncoding). Paths
+// are UTF-8.
 struct StlFileFacts {
     bool ascii = false;
     uint64_t sizeBytes = 0;

@@ -68,6 +68,10 @@ TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
     const File files[] = {
         {writeIn(directory, "odd.stl", binaryOf(oddCube())), "binary"},
         {writeIn(directory, "odd_ascii.stl", StlEncoder::ascii(oddCube())), "ascii"},
+        // CAD exporters put the part's name, "solid ...", in a binary header.
+        {writeIn(directory, "solid_header.stl",
+                 StlEncoder::binary(oddCube(), uint32_t(oddCube().size()), 0, "solid part")),
+         "binary"},
         {writeIn(directory, "torus.stl", StlEncoder::ascii(torus, "%.9g")), "ascii"},
         // No vertices: the box keeps its start values and the radius is infinite.
         {writeIn(directory, "empty.stl", binaryOf({})), "binary"},

@@ -97,7 +97,7 @@ std::string fileText(const std::string& path) {
 }
 
 const std::vector<Facet> kQuad = {{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
-                                            {{0, 0, 1}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}}};
+                                  {{0, 0, 1}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}}};
 
 #ifndef STLVIEW_ADDRESS_SANITIZER
 
