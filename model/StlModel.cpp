@@ -94,11 +94,7 @@ void StlModel::buildWithoutLoss(const std::function<void()>& weld) {
         std::vector<uint32_t> weldedIndices;
         emitWeldedArrays(weldedVertices, weldedNormals, weldedIndices);
         interleave(weldedVertices, weldedNormals, weldedInterleaved);
-        vertices.swap(weldedVertices);
-        normals.swap(weldedNormals);
-        indices.swap(weldedIndices);
-        interleavedArray.swap(weldedInterleaved);
-        interleavedArrayStride = 24;
+        adoptArrays(weldedVertices, weldedNormals, weldedIndices, weldedInterleaved);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -162,6 +158,16 @@ void StlModel::emitWeldedArrays(std::vector<float>& weldedVertices,
             IndexedCorners(vertices.data(), normals.data(), indices.data()), cornerCount,
             cornerWeldMap.data(), weldedVertices, weldedNormals, weldedIndices);
     }
+}
+
+// Swaps cannot fail: the mesh is either all the old arrays or all the new.
+void StlModel::adoptArrays(std::vector<float>& newVertices, std::vector<float>& newNormals,
+                           std::vector<uint32_t>& newIndices, std::vector<float>& newInterleaved) {
+    vertices.swap(newVertices);
+    normals.swap(newNormals);
+    indices.swap(newIndices);
+    interleavedArray.swap(newInterleaved);
+    interleavedArrayStride = 24;
 }
 
 void StlModel::buildInterleavedArray() {

@@ -206,6 +206,8 @@ private:
     template <class Corners>
     void weldFacetCorners(const Corners& corners, uint32_t cornerCount);
     void takeMeshFrom(StlModel& loaded);
+    void adoptArrays(std::vector<float>& newVertices, std::vector<float>& newNormals,
+                     std::vector<uint32_t>& newIndices, std::vector<float>& newInterleaved);
     void releaseMeshArrays();
     void rebuildInterleavedArray();
     void splitInterleavedArray();

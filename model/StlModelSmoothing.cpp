@@ -56,11 +56,7 @@ void StlModel::setMesh(const float* srcVertices, uint32_t srcVertexCount, const 
         std::vector<uint32_t> newIndices(srcIndices, srcIndices + srcIndexCount);
         std::vector<float> newInterleaved;
         interleave(newVertices, newNormals, newInterleaved);
-        vertices.swap(newVertices);
-        normals.swap(newNormals);
-        indices.swap(newIndices);
-        interleavedArray.swap(newInterleaved);
-        interleavedArrayStride = 24;
+        adoptArrays(newVertices, newNormals, newIndices, newInterleaved);
     } catch (const std::bad_alloc&) {
         return;
     } catch (const std::length_error&) {
