@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -235,9 +236,12 @@ TEST(NumberToken, ConvertsHugeTokensExactly) {
     expectSameBits(std::string(200000, '7'));
     expectSameBits("0." + std::string(100000, '0') + "1");
     // Fraction digits past the exponent's ceiling, brought back by the
-    // written exponent: the library must decide, not a saturated count.
-    expectSameBits("0." + std::string(150000, '0') + "1e150000");
-    expectSameBits("0." + std::string(150000, '0') + "1e1000000000");
+    // written exponent: a saturated count must not decide. The values are
+    // written out, since not every C library gets these two right (mingw's
+    // strtod reads both as 0).
+    EXPECT_EQ(bitsOf(convert("0." + std::string(150000, '0') + "1e150000")), bitsOf(0.1f));
+    EXPECT_EQ(bitsOf(convert("0." + std::string(150000, '0') + "1e1000000000")),
+              bitsOf(std::numeric_limits<float>::infinity()));
     expectSameBits("nan(" + std::string(100000, 'a') + ")");
     expectSameBits(std::string(100000, 'a'));
 }
