@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "ViewerProcess.h"
+#include "WindowsCommandLine.h"
 
 const char* const viewerLineEnd = "\r\n";
 const bool displayCanBeWithheld = false;
@@ -23,14 +24,6 @@ namespace {
 constexpr DWORD windowWaitMillis = 30000;
 constexpr DWORD pollMillis = 20;
 constexpr double exitWaitSeconds = 30.0;
-
-// The arguments here hold no quote and end in no backslash, so plain quotes
-// give them back unchanged through the C runtime's command-line parser.
-std::string commandLine(const std::string& title, const std::vector<std::string>& args) {
-    std::string line = "\"" + title + "\"";
-    for (const std::string& arg : args) line += " \"" + arg + "\"";
-    return line;
-}
 
 // Every viewer started here belongs to this job, which ends them when the
 // test process ends: a failed test never leaves one running.
@@ -74,7 +67,7 @@ bool startViewer(const std::string& workDir, const std::string& title,
     startup.hStdError = errorWriteEnd;
     char program[MAX_PATH];
     GetFullPathNameA(STLVIEW_PATH, MAX_PATH, program, nullptr);
-    std::string line = commandLine(title, args);
+    std::string line = windowsCommandLine(title, args);
     PROCESS_INFORMATION info{};
     const bool started = output != nullptr && errors != nullptr &&
                          CreateProcessA(program, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ToolProcess.h"
+#include "WindowsCommandLine.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ HANDLE inheritableFile(const std::string& path) {
                        &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The arguments here hold no quote and end in no backslash, so plain quotes
-// give them back unchanged through the C runtime's command-line parser.
-std::string commandLine(const std::string& program, const std::vector<std::string>& args) {
-    std::string line = "\"" + program + "\"";
-    for (const std::string& arg : args) line += " \"" + arg + "\"";
-    return line;
-}
-
 }  // namespace
 
 ToolRun runTool(const std::vector<std::string>& args, const ToolStart&) {
@@ -58,7 +51,7 @@ ToolRun runTool(const std::vector<std::string>& args, const ToolStart&) {
     startup.hStdError = err;
     char program[MAX_PATH];
     GetFullPathNameA(STLTOOL_PATH, MAX_PATH, program, nullptr);
-    std::string line = commandLine(program, args);
+    std::string line = windowsCommandLine(program, args);
     PROCESS_INFORMATION info{};
     const bool started = CreateProcessA(program, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &info) != 0;
