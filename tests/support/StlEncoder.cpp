@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 
 void StlEncoder::appendLittleEndian(std::string& bytes, uint32_t value, int byteCount) {
     for (int shift = 0; shift < 8 * byteCount; shift += 8) bytes += char((value >> shift) & 0xFF);
@@ -141,4 +142,8 @@ std::string StlEncoder::oddAscii(const std::vector<Facet>& soup, uint64_t seed) 
 void StlEncoder::writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), std::streamsize(bytes.size()));
+    file.close();
+    // A fixture that silently failed to land would make every figure and
+    // check after it about a missing file.
+    if (!file) throw std::runtime_error("could not write " + path);
 }

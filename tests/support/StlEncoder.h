@@ -39,6 +39,7 @@ public:
     // lack its line feed. Deterministic in seed.
     static std::string oddAscii(const std::vector<Facet>& soup, uint64_t seed);
 
+    // Throws std::runtime_error when the file cannot be written whole.
     static void writeFile(const std::string& path, const std::string& bytes);
 
     // The low byteCount bytes of value, least significant first, whatever the
