@@ -48,9 +48,10 @@ private:
     // beat fewer threads, while big meshes are capped by the chunk counts.
     static constexpr uint32_t kCornersPerChunk = 1 << 15;
 
-    // The corners welded among themselves before the buckets: the neighbours
-    // of a facet are rarely further away in a file, and the window's table
-    // and heads still fit in a core's second-level cache.
+    // The corners welded among themselves before the buckets, each also
+    // looked up among the window's before: the neighbours of a facet are
+    // rarely further away in a file, and a window's table and keys still fit
+    // in a core's second-level cache.
     static constexpr uint32_t kCornersPerWindow = 1 << 13;
 
     // A keyed corner as the bucket weld reads it: its key copied out of the
@@ -80,6 +81,9 @@ private:
         // The number of the first entry whose key equals entries[index]'s,
         // which becomes index when there is none; hash is that key's.
         uint32_t findOrInsert(const Entry* entries, uint32_t index, uint64_t hash);
+        // The number of the first entry whose key equals key, or kAbsent.
+        uint32_t find(const Entry* entries, const Key& key, uint64_t hash) const;
+        static constexpr uint32_t kAbsent = UINT32_MAX;
 
     private:
         struct Slot {
@@ -91,6 +95,18 @@ private:
 
         std::vector<Slot> slots;
         size_t used = 0;
+    };
+
+    // The keys one window has seen, each with the head it points at.
+    struct Window {
+        std::unique_ptr<Entry[]> keys{new Entry[kCornersPerWindow]};
+        uint32_t keyCount = 0;
+        KeyTable table;
+
+        void reset(uint32_t cornerCount) {
+            table.reset(cornerCount);
+            keyCount = 0;
+        }
     };
 
     // How the corners are cut: contiguous chunks for filing, buckets small
@@ -178,15 +194,18 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
     followWindowHeads(plan, representative);
 }
 
-// Welds each window of a chunk's corners on its own first, in a table that
-// stays in the core's cache: the corners of a file's neighbouring facets lie
-// near one another, so most corners find their key in their window, and
-// only the first corner of each key in a window, its head, goes on to the
-// buckets, which weld across windows. A window's head is the lowest corner
-// of its key there, so the lowest head of a key is the lowest corner of all.
-// Every other corner points at its window's head for now; a corner without
-// a key becomes its own representative. Notes the bucket of each head, and
-// kWithoutKey for every other corner, which the filing then passes by.
+// Welds each chunk's corners window by window, in tables that stay in the
+// core's cache: the corners of a file's neighbouring facets lie near one
+// another, so most corners find their key earlier in their window or in the
+// window before, whose table is kept for that. A corner found in neither is
+// a head and goes on to the buckets, which weld across chunks and whatever
+// the windows lost sight of; the first corner of a key is always a head, so
+// the lowest head of a key is the lowest corner of all. Every other corner
+// points at a head of its chunk for now (a key found in the window before is
+// entered again with its head, for the next window to find); a corner
+// without a key becomes its own representative. Notes the bucket of each
+// head, and kWithoutKey for every other corner, which the filing then passes
+// by.
 template <class Corners>
 std::vector<uint32_t> CornerWelder<Corners>::weldWindows(const Corners& corners, const Plan& plan,
                                                          BucketNumber* buckets,
@@ -194,30 +213,38 @@ std::vector<uint32_t> CornerWelder<Corners>::weldWindows(const Corners& corners,
     std::vector<uint32_t> counts(size_t(plan.chunkCount) * plan.bucketCount(), 0);
     parallelFor(plan.chunkCount, [&](size_t chunk) {
         uint32_t* chunkCounts = counts.data() + chunk * plan.bucketCount();
-        const std::unique_ptr<Entry[]> heads(new Entry[kCornersPerWindow]);
-        KeyTable table;
+        Window windows[2];
+        windows[1].reset(0);
         const uint32_t chunkEnd = plan.chunkBegin(chunk + 1);
-        for (uint32_t begin = plan.chunkBegin(chunk); begin < chunkEnd;) {
+        for (uint32_t begin = plan.chunkBegin(chunk), current = 0; begin < chunkEnd; current ^= 1) {
             const uint32_t end = begin + std::min(kCornersPerWindow, chunkEnd - begin);
-            table.reset(end - begin);
-            uint32_t headCount = 0;
+            Window& window = windows[current];
+            const Window& previous = windows[current ^ 1];
+            window.reset(end - begin);
             for (uint32_t q = begin; q < end; ++q) {
-                Entry& candidate = heads[headCount];
+                Entry& candidate = window.keys[window.keyCount];
                 buckets[q] = kWithoutKey;
                 if (!corners.key(q, candidate.key)) {
                     representative[q] = q;
                     continue;
                 }
                 const uint64_t hash = candidate.key.hash(plan.seed);
-                const uint32_t holder = table.findOrInsert(heads.get(), headCount, hash);
-                if (holder == headCount) {
-                    candidate.corner = q;
-                    ++headCount;
-                    const uint32_t bucket = plan.bucketOf(hash);
-                    ++chunkCounts[bucket];
-                    buckets[q] = BucketNumber(bucket);
+                const uint32_t holder =
+                    window.table.findOrInsert(window.keys.get(), window.keyCount, hash);
+                if (holder == window.keyCount) {
+                    ++window.keyCount;
+                    const uint32_t earlier =
+                        previous.table.find(previous.keys.get(), candidate.key, hash);
+                    if (earlier != KeyTable::kAbsent) {
+                        candidate.corner = previous.keys[earlier].corner;
+                    } else {
+                        candidate.corner = q;
+                        const uint32_t bucket = plan.bucketOf(hash);
+                        ++chunkCounts[bucket];
+                        buckets[q] = BucketNumber(bucket);
+                    }
                 }
-                representative[q] = heads[holder].corner;
+                representative[q] = window.keys[holder].corner;
             }
             begin = end;
         }
@@ -308,9 +335,9 @@ void CornerWelder<Corners>::weldBuckets(const Plan& plan, const std::vector<uint
 }
 
 // Once the heads are welded, points every corner at its head's
-// representative. A head lies in its corners' window, which is in their
-// chunk, so no task reads what another writes: the only corners of other
-// chunks read are representatives of themselves, which are not written.
+// representative. A head lies in its corners' chunk, so no task reads what
+// another writes: the only corners of other chunks read are representatives
+// of themselves, which are not written.
 template <class Corners>
 void CornerWelder<Corners>::followWindowHeads(const Plan& plan, uint32_t* representative) {
     parallelFor(plan.chunkCount, [&](size_t chunk) {
@@ -323,7 +350,9 @@ void CornerWelder<Corners>::followWindowHeads(const Plan& plan, uint32_t* repres
 }
 
 // Entries come in ascending corner number, so the first entry of every key
-// is the one that stays in the table.
+// is the one that stays in the table. A head that is the first of its key
+// already points at itself; only the others are written, which spares most
+// of the writes to memory far apart.
 template <class Corners>
 void CornerWelder<Corners>::weldBucket(const Plan& plan, const Entry* first, const Entry* last,
                                        KeyTable& table, uint32_t* representative) {
@@ -331,7 +360,7 @@ void CornerWelder<Corners>::weldBucket(const Plan& plan, const Entry* first, con
     for (uint32_t index = 0; first + index != last; ++index) {
         const Entry& entry = first[index];
         const uint32_t holder = table.findOrInsert(first, index, entry.key.hash(plan.seed));
-        representative[entry.corner] = first[holder].corner;
+        if (holder != index) representative[entry.corner] = first[holder].corner;
     }
 }
 
@@ -364,6 +393,20 @@ template <class Corners>
             return index;
         }
         if (slot.hashLow == hashLow && entries[slot.entryPlusOne - 1].key == entries[index].key)
+            return slot.entryPlusOne - 1;
+    }
+}
+
+template <class Corners>
+[[gnu::always_inline]] inline uint32_t CornerWelder<Corners>::KeyTable::find(const Entry* entries,
+                                                                             const Key& key,
+                                                                             uint64_t hash) const {
+    const size_t mask = slots.size() - 1;
+    const uint32_t hashLow = uint32_t(hash);
+    for (size_t at = hashLow & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots[at];
+        if (slot.entryPlusOne == 0) return kAbsent;
+        if (slot.hashLow == hashLow && entries[slot.entryPlusOne - 1].key == key)
             return slot.entryPlusOne - 1;
     }
 }
