@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "ChildRun.h"
 #include "CornerWelder.h"
 #include "HeldCorners.h"
+#include "HugePages.h"
 #include "MeshGenerator.h"
 #include "ReferenceStlModel.h"
 #include "SoupParse.h"
@@ -75,12 +77,12 @@ Measure measure(int runs, const BenchFile& file, const Contender& contender) {
 void weldHeldCorners(const HeldCorners& held) {
     held.visit([&](const auto& corners) {
         using Welder = CornerWelder<std::decay_t<decltype(corners)>>;
-        std::vector<uint32_t> representative(held.cornerCount());
+        const std::unique_ptr<uint32_t[]> representative =
+            newOnHugePages<uint32_t>(held.cornerCount());
         std::vector<float> vertices, normals;
         std::vector<uint32_t> indices;
-        Welder::findRepresentatives(corners, held.cornerCount(), representative.data());
-        Welder::emit(corners, held.cornerCount(), representative.data(), vertices, normals,
-                     indices);
+        Welder::findRepresentatives(corners, held.cornerCount(), representative.get());
+        Welder::emit(corners, held.cornerCount(), representative.get(), vertices, normals, indices);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "AsciiStlParser.h"
 #include "CornerWelder.h"
 #include "FacetCorners.h"
+#include "HugePages.h"
 #include "InputFile.h"
 #include "NumberToken.h"
 #include "RecordCorners.h"
@@ -184,10 +185,10 @@ void StlModel::readBinary(std::FILE* file, uint64_t fileSize) {
 // already, rather than in fresh ones.
 void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount) {
     const size_t byteCount = size_t(recordCount * kRecordBytes);
-    interleavedArray.resize((byteCount + sizeof(float) - 1) / sizeof(float));
+    resizeOnHugePages(interleavedArray, (byteCount + sizeof(float) - 1) / sizeof(float));
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
     const uint32_t recordsRead = uint32_t(std::fread(records, 1, byteCount, file) / kRecordBytes);
-    faceNormals.resize(recordsRead);
+    resizeOnHugePages(faceNormals, recordsRead);
     for (uint32_t k = 0; k < recordsRead; ++k) {
         faceNormals[k] = directedRecordNormal(records + size_t(k) * kRecordBytes);
     }
@@ -227,16 +228,14 @@ void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount) {
 // arrays, without laying it out.
 template <class Corners>
 void StlModel::weldFacetCorners(const Corners& corners, uint32_t cornerCount) {
-    emptyScratch();
-    cornerWeldMap.resize(cornerCount);
+    const std::unique_ptr<uint32_t[]> representative = newOnHugePages<uint32_t>(cornerCount);
     for (uint32_t corner = cornerCount - cornerCount % 3; corner < cornerCount; ++corner) {
-        cornerWeldMap[corner] = corner;
+        representative[corner] = corner;
     }
     CornerWelder<Corners>::findRepresentatives(corners, cornerCount - cornerCount % 3,
-                                               cornerWeldMap.data());
-    CornerWelder<Corners>::emit(corners, cornerCount, cornerWeldMap.data(), vertices, normals,
+                                               representative.get());
+    CornerWelder<Corners>::emit(corners, cornerCount, representative.get(), vertices, normals,
                                 indices);
-    emptyScratch();
 }
 
 float StlModel::parseFloat(const std::string& token) {

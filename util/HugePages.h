@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 // Asks the system to back the memory [data, data + bytes) with huge pages
 // where it can: Linux's transparent huge pages, which a system often grants
@@ -11,3 +13,27 @@
 // advised; a hint with no effect on contents, and none where the system has
 // no such thing.
 void adviseHugePages(void* data, size_t bytes);
+
+// count elements left uninitialised, on huge pages where the system has
+// them: for scratch that is written before it is read. Throws
+// std::bad_alloc when memory runs out.
+template <class T>
+std::unique_ptr<T[]> newOnHugePages(size_t count) {
+    std::unique_ptr<T[]> array(new T[count]);
+    adviseHugePages(array.get(), count * sizeof(T));
+    return array;
+}
+
+// Resizes array to count elements as resize does, for an array whose
+// elements are all to be written anew: storage it lacks is fresh, on huge
+// pages where the system has them, and the old elements are not kept when
+// it grows. Throws std::bad_alloc when memory runs out.
+template <class T>
+void resizeOnHugePages(std::vector<T>& array, size_t count) {
+    if (array.capacity() < count) {
+        std::vector<T>().swap(array);
+        array.reserve(count);
+        adviseHugePages(array.data(), count * sizeof(T));
+    }
+    array.resize(count);
+}

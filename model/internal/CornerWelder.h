@@ -143,11 +143,6 @@ private:
     static void weldBucket(const Plan& plan, const Entry* first, const Entry* last, KeyTable& table,
                            uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
-
-    template <class T>
-    static std::unique_ptr<T[]> newScratch(size_t count);
-    template <class T>
-    static void resizeFresh(std::vector<T>& array, size_t count);
 };
 
 // --- Implementation ----------------------------------------------------------
@@ -174,7 +169,7 @@ template <class Corners>
 void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t weldableCount,
                                                 uint32_t* representative) {
     const Plan plan = planFor(weldableCount);
-    const std::unique_ptr<BucketNumber[]> buckets = newScratch<BucketNumber>(weldableCount);
+    const std::unique_ptr<BucketNumber[]> buckets = newOnHugePages<BucketNumber>(weldableCount);
     const std::vector<uint32_t> counts = weldWindows(corners, plan, buckets.get(), representative);
     std::vector<uint32_t> chunkCursors;
     const std::vector<uint32_t> starts = bucketStarts(counts, plan, chunkCursors);
@@ -184,7 +179,7 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
     for (size_t group = 0; group + 1 < groups.size(); ++group) {
         mostEntries = std::max(mostEntries, starts[groups[group + 1]] - starts[groups[group]]);
     }
-    const std::unique_ptr<Entry[]> entries = newScratch<Entry>(mostEntries);
+    const std::unique_ptr<Entry[]> entries = newOnHugePages<Entry>(mostEntries);
     for (size_t group = 0; group + 1 < groups.size(); ++group) {
         const uint32_t first = groups[group], last = groups[group + 1];
         fileEntries(corners, plan, buckets.get(), first, last, starts[first], chunkCursors,
@@ -453,9 +448,9 @@ void CornerWelder<Corners>::emit(const Corners& corners, uint32_t cornerCount,
     for (size_t chunk = 0; chunk < chunks; ++chunk) firstVertex[chunk + 1] += firstVertex[chunk];
 
     const size_t vertexCount = firstVertex[chunks];
-    resizeFresh(vertices, 3 * vertexCount);
-    resizeFresh(normals, 3 * vertexCount);
-    resizeFresh(indices, size_t(cornerCount));
+    resizeOnHugePages(vertices, 3 * vertexCount);
+    resizeOnHugePages(normals, 3 * vertexCount);
+    resizeOnHugePages(indices, size_t(cornerCount));
     parallelFor(chunks, [&](size_t chunk) {
         uint32_t vertex = firstVertex[chunk];
         for (uint32_t q = chunkBegin(chunk); q < chunkBegin(chunk + 1); ++q) {
@@ -474,27 +469,4 @@ void CornerWelder<Corners>::emit(const Corners& corners, uint32_t cornerCount,
             if (representative[q] != q) indices[q] = indices[representative[q]];
         }
     });
-}
-
-// Memory the weld writes before it reads it: not cleared, and on huge pages
-// where the system has them.
-template <class Corners>
-template <class T>
-std::unique_ptr<T[]> CornerWelder<Corners>::newScratch(size_t count) {
-    std::unique_ptr<T[]> scratch(new T[count]);
-    adviseHugePages(scratch.get(), count * sizeof(T));
-    return scratch;
-}
-
-// An array to be filled anew: fresh storage goes on huge pages, before it is
-// first written; storage it already has is kept.
-template <class Corners>
-template <class T>
-void CornerWelder<Corners>::resizeFresh(std::vector<T>& array, size_t count) {
-    if (array.capacity() < count) {
-        std::vector<T>().swap(array);
-        array.reserve(count);
-        adviseHugePages(array.data(), count * sizeof(T));
-    }
-    array.assign(count, T());
 }
