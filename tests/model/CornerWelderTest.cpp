@@ -90,6 +90,32 @@ TEST(CornerWelder, BucketsAndThreadsDoNotChangeTheRepresentatives) {
     }
 }
 
+// One facet met again and again among distinct ones, at gaps from the next
+// record to far beyond any window the weld keeps in sight, growing and then
+// shrinking, across many chunks: every copy's corners must point at the first
+// copy's, whether the copy was found near by, through copies in between, or
+// only by the buckets.
+TEST(CornerWelder, AFacetMetAgainAtAnyDistanceWeldsToItsFirstCopy) {
+    const Facet repeated{{0, 0, 1}, {{-1, -2, -3}, {-4, -5, -6}, {-7, -8, -9}}};
+    std::vector<uint32_t> gaps;
+    for (uint32_t gap = 1; gap <= (1u << 16); gap *= 2) gaps.insert(gaps.end(), {gap, gap + 1});
+    gaps.insert(gaps.end(), gaps.rbegin(), gaps.rend());
+    std::vector<Facet> soup = {repeated};
+    for (uint32_t gap : gaps) {
+        for (uint32_t k = 1; k < gap; ++k) {
+            const float x = float(soup.size());
+            soup.push_back(Facet{{0, 1, 0}, {{x, 0, 0}, {x, 1, 0}, {x, 0, 1}}});
+        }
+        soup.push_back(repeated);
+    }
+    const uint32_t cornerCount = uint32_t(soup.size() * 3);
+    const Welded welded = weldRecords(StlEncoder::binary(soup), cornerCount);
+    for (uint32_t q = 0; q < cornerCount; ++q) {
+        const bool copy = soup[q / 3].corners[0] == repeated.corners[0];
+        ASSERT_EQ(welded.representative[q], copy ? q % 3 : q) << "corner " << q;
+    }
+}
+
 TEST(CornerWelder, EmitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
     // Corner 3 equals corner 0 (only the sign of a zero differs), corner 4
     // equals corner 1, and the NaN position of corners 2 and 5 equals nothing.
