@@ -77,6 +77,11 @@ private:
     // of eight bytes keep a table within the core's cache.
     class KeyTable {
     public:
+        // Empties the table for entries numbered from 0 to entryCount - 1.
+        // A table that has room for them is not cleared: a slot holds its
+        // entry's number above a base, and the base moves past every number
+        // the table has held, which then counts as empty. Clearing a window's
+        // table was a twentieth of the weld's instructions.
         void reset(size_t entryCount);
         // The number of the first entry whose key equals entries[index]'s,
         // which becomes index when there is none; hash is that key's.
@@ -87,14 +92,18 @@ private:
 
     private:
         struct Slot {
-            uint32_t entryPlusOne;  // 0: empty
+            uint32_t entryPlusOne;  // above base: base + entry + 1
             uint32_t hashLow;
         };
 
+        bool holds(const Slot& slot) const { return slot.entryPlusOne > base; }
         void grow();
 
         std::vector<Slot> slots;
         size_t used = 0;
+        uint32_t base = 0;
+        // Above every number held since the slots were last cleared.
+        uint32_t limit = 0;
     };
 
     // The keys one window has seen, each with the head it points at.
@@ -369,8 +378,14 @@ void CornerWelder<Corners>::KeyTable::reset(size_t entryCount) {
     constexpr size_t kLargestFirstSize = 1 << 15;
     size_t size = 16;
     while (size < 2 * entryCount && size < kLargestFirstSize) size *= 2;
-    slots.assign(size, Slot{0, 0});
     used = 0;
+    if (slots.size() >= size && entryCount < UINT32_MAX - limit) {
+        base = limit;
+    } else {
+        slots.assign(size, Slot{0, 0});
+        base = 0;
+    }
+    limit = base + uint32_t(entryCount);
 }
 
 // Inlined into both welds' inner loops, where a call was measured to cost
@@ -382,13 +397,13 @@ template <class Corners>
     const uint32_t hashLow = uint32_t(hash);
     for (size_t at = hashLow & mask;; at = (at + 1) & mask) {
         Slot& slot = slots[at];
-        if (slot.entryPlusOne == 0) {
-            slot = Slot{index + 1, hashLow};
+        if (!holds(slot)) {
+            slot = Slot{base + index + 1, hashLow};
             if (2 * ++used > slots.size()) grow();
             return index;
         }
-        if (slot.hashLow == hashLow && entries[slot.entryPlusOne - 1].key == entries[index].key)
-            return slot.entryPlusOne - 1;
+        const uint32_t held = slot.entryPlusOne - 1 - base;
+        if (slot.hashLow == hashLow && entries[held].key == entries[index].key) return held;
     }
 }
 
@@ -400,9 +415,9 @@ template <class Corners>
     const uint32_t hashLow = uint32_t(hash);
     for (size_t at = hashLow & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots[at];
-        if (slot.entryPlusOne == 0) return kAbsent;
-        if (slot.hashLow == hashLow && entries[slot.entryPlusOne - 1].key == key)
-            return slot.entryPlusOne - 1;
+        if (!holds(slot)) return kAbsent;
+        const uint32_t held = slot.entryPlusOne - 1 - base;
+        if (slot.hashLow == hashLow && entries[held].key == key) return held;
     }
 }
 
@@ -414,7 +429,7 @@ void CornerWelder<Corners>::KeyTable::grow() {
     old.swap(slots);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.entryPlusOne == 0) continue;
+        if (!holds(slot)) continue;
         size_t at = slot.hashLow & mask;
         while (slots[at].entryPlusOne != 0) at = (at + 1) & mask;
         slots[at] = slot;
