@@ -81,7 +81,7 @@ private:
         // A table that has room for them is not cleared: a slot holds its
         // entry's number above a base, and the base moves past every number
         // the table has held, which then counts as empty. Clearing a window's
-        // table was a twentieth of the weld's instructions.
+        // table was 3% of the weld's instructions.
         void reset(size_t entryCount);
         // The number of the first entry whose key equals entries[index]'s,
         // which becomes index when there is none; hash is that key's.
