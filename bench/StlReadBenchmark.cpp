@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,6 @@
 #include "ChildRun.h"
 #include "CornerWelder.h"
 #include "HeldCorners.h"
-#include "HugePages.h"
 #include "MeshGenerator.h"
 #include "ReferenceStlModel.h"
 #include "SoupParse.h"
@@ -77,12 +75,11 @@ Measure measure(int runs, const BenchFile& file, const Contender& contender) {
 void weldHeldCorners(const HeldCorners& held) {
     held.visit([&](const auto& corners) {
         using Welder = CornerWelder<std::decay_t<decltype(corners)>>;
-        const std::unique_ptr<uint32_t[]> representative =
-            newOnHugePages<uint32_t>(held.cornerCount());
+        const uint32_t cornerCount = held.cornerCount();
         std::vector<float> vertices, normals;
         std::vector<uint32_t> indices;
-        Welder::findRepresentatives(corners, held.cornerCount(), representative.get());
-        Welder::emit(corners, held.cornerCount(), representative.get(), vertices, normals, indices);
+        Welder::weld(corners, cornerCount, cornerCount - cornerCount % 3, vertices, normals,
+                     indices);
     });
 }
 

@@ -228,14 +228,8 @@ void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount) {
 // arrays, without laying it out.
 template <class Corners>
 void StlModel::weldFacetCorners(const Corners& corners, uint32_t cornerCount) {
-    const std::unique_ptr<uint32_t[]> representative = newOnHugePages<uint32_t>(cornerCount);
-    for (uint32_t corner = cornerCount - cornerCount % 3; corner < cornerCount; ++corner) {
-        representative[corner] = corner;
-    }
-    CornerWelder<Corners>::findRepresentatives(corners, cornerCount - cornerCount % 3,
-                                               representative.get());
-    CornerWelder<Corners>::emit(corners, cornerCount, representative.get(), vertices, normals,
-                                indices);
+    CornerWelder<Corners>::weld(corners, cornerCount, cornerCount - cornerCount % 3, vertices,
+                                normals, indices);
 }
 
 float StlModel::parseFloat(const std::string& token) {

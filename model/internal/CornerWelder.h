@@ -39,6 +39,14 @@ public:
                      std::vector<float>& vertices, std::vector<float>& normals,
                      std::vector<uint32_t>& indices);
 
+    // findRepresentatives of the first weldableCount corners, then emit of
+    // all cornerCount, for a caller that needs only the mesh: a pass over
+    // the corners fewer than the two calls, since the last pass of the one
+    // counts the representatives for the other.
+    static void weld(const Corners& corners, uint32_t cornerCount, uint32_t weldableCount,
+                     std::vector<float>& vertices, std::vector<float>& normals,
+                     std::vector<uint32_t>& indices);
+
 private:
     using Key = typename Corners::Key;
 
@@ -148,10 +156,16 @@ private:
     static void weldBuckets(const Plan& plan, const std::vector<uint32_t>& starts,
                             uint32_t firstBucket, uint32_t lastBucket, const Entry* entries,
                             uint32_t firstEntry, uint32_t* representative);
-    static void followWindowHeads(const Plan& plan, uint32_t* representative);
+    static std::vector<uint32_t> representativesInChunks(const Corners& corners, const Plan& plan,
+                                                         uint32_t* representative);
+    static std::vector<uint32_t> followWindowHeads(const Plan& plan, uint32_t* representative);
     static void weldBucket(const Plan& plan, const Entry* first, const Entry* last, KeyTable& table,
                            uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
+    static void emitInChunks(const Corners& corners, const std::vector<uint32_t>& chunkBegins,
+                             const std::vector<uint32_t>& representativeCounts,
+                             const uint32_t* representative, std::vector<float>& vertices,
+                             std::vector<float>& normals, std::vector<uint32_t>& indices);
 };
 
 // --- Implementation ----------------------------------------------------------
@@ -171,13 +185,41 @@ typename CornerWelder<Corners>::Plan CornerWelder<Corners>::planFor(uint32_t cor
     return Plan{cornerCount, chunks, bucketBits, seed};
 }
 
-// The buckets are filed and welded a group at a time, each group's entries
-// in one buffer that is used again for the next, so that the copied keys
-// take only part of the memory they would take at once.
 template <class Corners>
 void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t weldableCount,
                                                 uint32_t* representative) {
+    representativesInChunks(corners, planFor(weldableCount), representative);
+}
+
+// The surplus corners beyond the weldable ones are their own vertices, at
+// the end of the last chunk.
+template <class Corners>
+void CornerWelder<Corners>::weld(const Corners& corners, uint32_t cornerCount,
+                                 uint32_t weldableCount, std::vector<float>& vertices,
+                                 std::vector<float>& normals, std::vector<uint32_t>& indices) {
     const Plan plan = planFor(weldableCount);
+    const std::unique_ptr<uint32_t[]> representative = newOnHugePages<uint32_t>(cornerCount);
+    std::vector<uint32_t> counts = representativesInChunks(corners, plan, representative.get());
+    for (uint32_t corner = weldableCount; corner < cornerCount; ++corner) {
+        representative[corner] = corner;
+    }
+    counts.back() += cornerCount - weldableCount;
+    std::vector<uint32_t> chunkBegins(plan.chunkCount + 1, cornerCount);
+    for (uint32_t chunk = 0; chunk < plan.chunkCount; ++chunk) {
+        chunkBegins[chunk] = plan.chunkBegin(chunk);
+    }
+    emitInChunks(corners, chunkBegins, counts, representative.get(), vertices, normals, indices);
+}
+
+// The buckets are filed and welded a group at a time, each group's entries
+// in one buffer that is used again for the next, so that the copied keys
+// take only part of the memory they would take at once. Returns how many
+// corners of each chunk are their own representatives.
+template <class Corners>
+std::vector<uint32_t> CornerWelder<Corners>::representativesInChunks(const Corners& corners,
+                                                                     const Plan& plan,
+                                                                     uint32_t* representative) {
+    const uint32_t weldableCount = plan.cornerCount;
     const std::unique_ptr<BucketNumber[]> buckets = newOnHugePages<BucketNumber>(weldableCount);
     const std::vector<uint32_t> counts = weldWindows(corners, plan, buckets.get(), representative);
     std::vector<uint32_t> chunkCursors;
@@ -195,7 +237,7 @@ void CornerWelder<Corners>::findRepresentatives(const Corners& corners, uint32_t
                     entries.get());
         weldBuckets(plan, starts, first, last, entries.get(), starts[first], representative);
     }
-    followWindowHeads(plan, representative);
+    return followWindowHeads(plan, representative);
 }
 
 // Welds each chunk's corners window by window, in tables that stay in the
@@ -342,15 +384,22 @@ void CornerWelder<Corners>::weldBuckets(const Plan& plan, const std::vector<uint
 // representative. A head lies in its corners' chunk, so no task reads what
 // another writes: the only corners of other chunks read are representatives
 // of themselves, which are not written.
+// Returns how many corners of each chunk are their own representatives.
 template <class Corners>
-void CornerWelder<Corners>::followWindowHeads(const Plan& plan, uint32_t* representative) {
+std::vector<uint32_t> CornerWelder<Corners>::followWindowHeads(const Plan& plan,
+                                                               uint32_t* representative) {
+    std::vector<uint32_t> representativeCounts(plan.chunkCount, 0);
     parallelFor(plan.chunkCount, [&](size_t chunk) {
+        uint32_t own = 0;
         for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
             const uint32_t head = representative[q];
             const uint32_t headRepresentative = representative[head];
             if (headRepresentative != head) representative[q] = headRepresentative;
+            own += headRepresentative == q;
         }
+        representativeCounts[chunk] = own;
     });
+    return representativeCounts;
 }
 
 // Entries come in ascending corner number, so the first entry of every key
@@ -441,34 +490,51 @@ size_t CornerWelder<Corners>::emitChunkCount(uint32_t cornerCount) {
     return std::clamp<size_t>(cornerCount / kCornersPerChunk, 1, 64);
 }
 
-// Three passes over chunks of corners: count the representatives of each
-// chunk (which fixes where its vertices start), write the representatives'
-// vertices, then point the other corners at them.
+// Counts the representatives of each chunk of corners, which fixes where
+// its vertices start.
 template <class Corners>
 void CornerWelder<Corners>::emit(const Corners& corners, uint32_t cornerCount,
                                  const uint32_t* representative, std::vector<float>& vertices,
                                  std::vector<float>& normals, std::vector<uint32_t>& indices) {
     const size_t chunks = emitChunkCount(cornerCount);
-    auto chunkBegin = [&](size_t chunk) {
-        return uint32_t(uint64_t(cornerCount) * chunk / chunks);
-    };
-    std::vector<uint32_t> firstVertex(chunks + 1, 0);
+    std::vector<uint32_t> chunkBegins(chunks + 1);
+    for (size_t chunk = 0; chunk <= chunks; ++chunk) {
+        chunkBegins[chunk] = uint32_t(uint64_t(cornerCount) * chunk / chunks);
+    }
+    std::vector<uint32_t> representativeCounts(chunks, 0);
     parallelFor(chunks, [&](size_t chunk) {
-        uint32_t owned = 0;
-        for (uint32_t q = chunkBegin(chunk); q < chunkBegin(chunk + 1); ++q) {
-            owned += representative[q] == q;
+        uint32_t own = 0;
+        for (uint32_t q = chunkBegins[chunk]; q < chunkBegins[chunk + 1]; ++q) {
+            own += representative[q] == q;
         }
-        firstVertex[chunk + 1] = owned;
+        representativeCounts[chunk] = own;
     });
-    for (size_t chunk = 0; chunk < chunks; ++chunk) firstVertex[chunk + 1] += firstVertex[chunk];
+    emitInChunks(corners, chunkBegins, representativeCounts, representative, vertices, normals,
+                 indices);
+}
 
+// Two passes over the chunks of corners, chunk c from chunkBegins[c] to
+// chunkBegins[c + 1] with representativeCounts[c] representatives: write the
+// representatives' vertices, then point the other corners at them.
+template <class Corners>
+void CornerWelder<Corners>::emitInChunks(const Corners& corners,
+                                         const std::vector<uint32_t>& chunkBegins,
+                                         const std::vector<uint32_t>& representativeCounts,
+                                         const uint32_t* representative,
+                                         std::vector<float>& vertices, std::vector<float>& normals,
+                                         std::vector<uint32_t>& indices) {
+    const size_t chunks = representativeCounts.size();
+    std::vector<uint32_t> firstVertex(chunks + 1, 0);
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        firstVertex[chunk + 1] = firstVertex[chunk] + representativeCounts[chunk];
+    }
     const size_t vertexCount = firstVertex[chunks];
     resizeOnHugePages(vertices, 3 * vertexCount);
     resizeOnHugePages(normals, 3 * vertexCount);
-    resizeOnHugePages(indices, size_t(cornerCount));
+    resizeOnHugePages(indices, size_t(chunkBegins[chunks]));
     parallelFor(chunks, [&](size_t chunk) {
         uint32_t vertex = firstVertex[chunk];
-        for (uint32_t q = chunkBegin(chunk); q < chunkBegin(chunk + 1); ++q) {
+        for (uint32_t q = chunkBegins[chunk]; q < chunkBegins[chunk + 1]; ++q) {
             if (representative[q] != q) continue;
             const Float3 position = corners.position(q);
             const Float3 normal = corners.normal(q);
@@ -480,7 +546,7 @@ void CornerWelder<Corners>::emit(const Corners& corners, uint32_t cornerCount,
         }
     });
     parallelFor(chunks, [&](size_t chunk) {
-        for (uint32_t q = chunkBegin(chunk); q < chunkBegin(chunk + 1); ++q) {
+        for (uint32_t q = chunkBegins[chunk]; q < chunkBegins[chunk + 1]; ++q) {
             if (representative[q] != q) indices[q] = indices[representative[q]];
         }
     });

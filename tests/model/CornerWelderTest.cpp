@@ -61,6 +61,14 @@ uint32_t bitsOf(float value) {
     return bits;
 }
 
+// NaNs of the soups compare by their bits.
+std::vector<uint32_t> bitsOf(const std::vector<float>& values) {
+    std::vector<uint32_t> bits(values.size());
+    std::transform(values.begin(), values.end(), bits.begin(),
+                   [](float value) { return bitsOf(value); });
+    return bits;
+}
+
 TEST(CornerWelder, RepresentativeIsTheLowestCornerWithEqualPositionAndNormal) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
         const std::vector<Facet> soup = MeshGenerator::randomSoup(seed, 1500);
@@ -160,6 +168,32 @@ TEST(CornerWelder, WeldingRecordsInChunksGivesTheWholeFileWeld) {
         ASSERT_EQ(interleaved.size(), expected.size()) << "chunks of " << chunk;
         EXPECT_EQ(0, std::memcmp(interleaved.data(), expected.data(), 4 * expected.size()))
             << "chunks of " << chunk;
+    }
+}
+
+// The one-call weld takes the representatives' count from its last pass
+// rather than counting again; the mesh must be the same, with the corners
+// beyond the weldable ones as vertices of their own.
+TEST(CornerWelder, WeldMakesTheMeshOfFindRepresentativesThenEmit) {
+    const std::vector<Facet> soup = MeshGenerator::randomSoup(7, 60000);
+    const std::string file = StlEncoder::binary(soup);
+    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) +
+                                kPayloadOffset);
+    for (uint32_t cornerCount : {0u, 2u, 3u, 5u, 100001u, uint32_t(3 * soup.size())}) {
+        const uint32_t weldable = cornerCount - cornerCount % 3;
+        Welded expected;
+        expected.representative.resize(cornerCount);
+        for (uint32_t q = weldable; q < cornerCount; ++q) expected.representative[q] = q;
+        CornerWelder<RecordCorners>::findRepresentatives(corners, weldable,
+                                                         expected.representative.data());
+        CornerWelder<RecordCorners>::emit(corners, cornerCount, expected.representative.data(),
+                                          expected.vertices, expected.normals, expected.indices);
+        Welded welded;
+        CornerWelder<RecordCorners>::weld(corners, cornerCount, weldable, welded.vertices,
+                                          welded.normals, welded.indices);
+        EXPECT_EQ(welded.indices, expected.indices) << cornerCount << " corners";
+        EXPECT_EQ(bitsOf(welded.vertices), bitsOf(expected.vertices)) << cornerCount << " corners";
+        EXPECT_EQ(bitsOf(welded.normals), bitsOf(expected.normals)) << cornerCount << " corners";
     }
 }
 
