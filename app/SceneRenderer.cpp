@@ -35,6 +35,8 @@ SceneView currentView() {
 void onDisplay() {
     renderFrame();
     glutSwapBuffers();
+    // Start-up leaves it for now, once the model is on screen.
+    uploadSeparateBuffer();
 }
 
 void renderFrame() {
