@@ -42,8 +42,7 @@ void onDisplay() {
 void renderFrame() {
     advanceSpin();
     drawScene(currentView(), appState.model.bounds(), meshSource());
-    drawStatusText();
-    drawFrameRate();
+    drawOverlay();
 }
 
 void onIdle() {
