@@ -33,28 +33,26 @@ bool bufferObjectsUsable(const GlExtensionRegistry& registry) {
 void setUpBufferObjects() {
     appState.vboAvailable = bufferObjectsUsable(GlExtensionRegistry::instance());
     appState.vboEnabled = appState.vboAvailable;
-    if (appState.vboAvailable) {
-        std::cout << "Video card supports " << bufferObjectExtension << "." << std::endl;
-        uploadModelBuffers();
-    } else {
-        std::cout << "Video card does NOT support " << bufferObjectExtension << "." << std::endl;
-    }
+    if (appState.vboAvailable) uploadFirstFrameBuffers();
+}
+
+void printBufferSupport(std::ostream& out) {
+    const char* const verdict = appState.vboAvailable ? "supports " : "does NOT support ";
+    out << "Video card " << verdict << bufferObjectExtension << "." << std::endl;
 }
 
 void uploadModelBuffers() {
+    uploadFirstFrameBuffers();
+    uploadSeparateBuffer();
+}
+
+void uploadFirstFrameBuffers() {
     StlModel& model = appState.model;
 
     appState.interleavedBufferId = generateBuffer();
     glBindBufferPtr(GL_ARRAY_BUFFER, appState.interleavedBufferId);
     const float* interleaved = model.interleavedData();
     glBufferDataPtr(GL_ARRAY_BUFFER, model.interleavedBytes(), interleaved, GL_STATIC_DRAW);
-
-    appState.separateBufferId = generateBuffer();
-    glBindBufferPtr(GL_ARRAY_BUFFER, appState.separateBufferId);
-    const GLsizeiptr vertexBytes = model.vertexBytes();
-    glBufferDataPtr(GL_ARRAY_BUFFER, vertexBytes + model.normalBytes(), nullptr, GL_STATIC_DRAW);
-    glBufferSubDataPtr(GL_ARRAY_BUFFER, 0, vertexBytes, model.vertexData());
-    glBufferSubDataPtr(GL_ARRAY_BUFFER, vertexBytes, model.normalBytes(), model.normalData());
 
     appState.indexBufferId = generateBuffer();
     glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, appState.indexBufferId);
@@ -64,6 +62,18 @@ void uploadModelBuffers() {
     // whose pointers would be read as offsets into a bound buffer.
     glBindBufferPtr(GL_ARRAY_BUFFER, 0);
     glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void uploadSeparateBuffer() {
+    if (!appState.vboAvailable || appState.separateBufferId != 0) return;
+    const StlModel& model = appState.model;
+    appState.separateBufferId = generateBuffer();
+    glBindBufferPtr(GL_ARRAY_BUFFER, appState.separateBufferId);
+    const GLsizeiptr vertexBytes = model.vertexBytes();
+    glBufferDataPtr(GL_ARRAY_BUFFER, vertexBytes + model.normalBytes(), nullptr, GL_STATIC_DRAW);
+    glBufferSubDataPtr(GL_ARRAY_BUFFER, 0, vertexBytes, model.vertexData());
+    glBufferSubDataPtr(GL_ARRAY_BUFFER, vertexBytes, model.normalBytes(), model.normalData());
+    glBindBufferPtr(GL_ARRAY_BUFFER, 0);
 }
 
 MeshSource bufferObjectSource() {
@@ -78,6 +88,9 @@ MeshSource bufferObjectSource() {
                 bufferOffset(0),
                 indexCount};
     }
+    // Normally uploaded just after the first frame; a key pressed before
+    // that frame asks for it sooner.
+    uploadSeparateBuffer();
     return {appState.separateBufferId,
             appState.indexBufferId,
             bufferOffset(0),

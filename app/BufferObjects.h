@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 #include "MeshSource.h"
 #include "PlatformGl.h"
 
@@ -15,18 +17,34 @@ class GlExtensionRegistry;
 // so the viewer falls back to client arrays instead of calling null.
 bool bufferObjectsUsable(const GlExtensionRegistry& registry);
 
-// Start-up: builds the registry, sets vboAvailable and vboEnabled, prints the
-// support line ("Video card supports GL_ARB_vertex_buffer_object." or the
-// NOT line, flushed) and, when available, uploads the model.
+// Start-up: builds the registry, sets vboAvailable and vboEnabled and, when
+// available, uploads the buffers the first frame draws
+// (uploadFirstFrameBuffers). Prints nothing; printBufferSupport says the
+// verdict.
 void setUpBufferObjects();
 
-// Creates and fills the interleaved, the separate (positions, then normals
-// from offset vertexBytes()) and the index buffer from appState.model. Leaves
-// no buffer bound, so either path may draw the first frame.
+// "Video card supports GL_ARB_vertex_buffer_object." or the NOT line, as
+// appState.vboAvailable says, flushed.
+void printBufferSupport(std::ostream& out);
+
+// Creates and fills all three buffers from appState.model: the interleaved,
+// the index and the separate one. Leaves no buffer bound, so either path may
+// draw the next frame.
 void uploadModelBuffers();
 
+// The interleaved and the index buffer alone: what the first frame draws
+// (it starts interleaved). Leaves no buffer bound.
+void uploadFirstFrameBuffers();
+
+// The separate buffer (positions, then normals from offset vertexBytes()),
+// when buffer objects are available and it is not there yet; else nothing.
+// Start-up leaves it for just after the first frame, which it would delay
+// by a third of the upload. Leaves no buffer bound.
+void uploadSeparateBuffer();
+
 // The mesh in the buffers, interleaved or separate as appState says, for
-// drawMesh (which binds them and leaves nothing bound).
+// drawMesh (which binds them and leaves nothing bound). Uploads the separate
+// buffer first when that path is asked for before it exists.
 MeshSource bufferObjectSource();
 
 // Deletes the three buffers and sets their ids to 0.

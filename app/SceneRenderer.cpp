@@ -35,13 +35,14 @@ SceneView currentView() {
 void onDisplay() {
     renderFrame();
     glutSwapBuffers();
+    // Start-up leaves it for now, once the model is on screen.
+    uploadSeparateBuffer();
 }
 
 void renderFrame() {
     advanceSpin();
     drawScene(currentView(), appState.model.bounds(), meshSource());
-    drawStatusText();
-    drawFrameRate();
+    drawOverlay();
 }
 
 void onIdle() {

@@ -3,7 +3,8 @@
 // Drawing of every frame: projection, camera with the user's orbit and the
 // automatic spin, axes, the mesh and the overlay. Needs the window's context.
 
-// GLUT display callback: renderFrame(), then the buffer swap.
+// GLUT display callback: renderFrame(), then the buffer swap, then the
+// separate buffer's upload when it is still missing.
 void onDisplay();
 
 // One frame into the back buffer, without the swap: advances the spin by the

@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include <cstdlib>
+#include <future>
 #include <iostream>
 
 #include "AppState.h"
@@ -39,14 +40,14 @@ const char* chooseModelPath(int argc, char** argv) {
     return argc == 2 ? argv[1] : "debugger_50k.stl";
 }
 
-void loadModel(int argc, char** argv) {
+double loadModel(int argc, char** argv) {
     const char* path = chooseModelPath(argc, argv);
     watchModelFile(path);
     appTimer.start();
     if (!readWithNotice(appState.model, path)) reportReadFailure(appState.model);
     appState.model.printSummary();
     appTimer.stop();
-    printLoadReport(std::cout, appTimer.elapsedSeconds(), appState.model);
+    return appTimer.elapsedSeconds();
 }
 
 ModelFrame placeCamera() {
@@ -82,6 +83,32 @@ void setUpWindowOrExplain(int argc, char** argv) {
     setUpWindow(argc, argv);
 }
 
+// The measures take a pass over every triangle that neither the upload nor
+// the first frame needs, so they are worked out on a thread of their own
+// while the upload runs (a tenth of a second at 5M triangles). Without a
+// thread the future stays empty and the caller measures.
+std::future<ModelMeasures> measureBesideUpload(const StlModel& model) {
+    try {
+        return std::async(std::launch::async, measureModel, std::cref(model));
+    } catch (...) {
+        return {};
+    }
+}
+
+// Everything the first model frame needs before the main loop; the report
+// follows the upload, its lines as they always were.
+void prepareFirstFrame(double loadSeconds) {
+    std::future<ModelMeasures> measuring = measureBesideUpload(appState.model);
+    const ModelFrame frame = placeCamera();
+    setPerspectiveProjection();
+    setUpBufferObjects();
+    const ModelMeasures measures =
+        measuring.valid() ? measuring.get() : measureModel(appState.model);
+    printLoadReport(std::cout, loadSeconds, measures);
+    printModelFrame(std::cout, frame);
+    printBufferSupport(std::cout);
+}
+
 }  // namespace
 
 int runViewer(int argc, char** argv) {
@@ -96,10 +123,7 @@ int runViewer(int argc, char** argv) {
     // exit-time state, so the buffers go before the model at exit.
     std::atexit(onExit);
     showLoadingFrame(chooseModelPath(argc, argv));
-    loadModel(argc, argv);
-    printModelFrame(std::cout, placeCamera());
-    setPerspectiveProjection();
-    setUpBufferObjects();
+    prepareFirstFrame(loadModel(argc, argv));
     disableVsync();
     enterMainLoop();
     return 0;

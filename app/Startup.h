@@ -17,11 +17,12 @@ int setUpWindow(int argc, char** argv);
 const char* chooseModelPath(int argc, char** argv);
 
 // Starts the load stopwatch, reads the model from the chosen path, prints the
-// summary, stops the stopwatch and prints the load report. A failed read
+// summary, stops the stopwatch and returns its seconds for the load report,
+// which the caller prints. A failed read
 // prints its error text on standard error; the model as the read left it is
 // summarised all the same, and the window opens, so nothing else changes.
 // The path is watched for changes from here on.
-void loadModel(int argc, char** argv);
+double loadModel(int argc, char** argv);
 
 // Derives centre, radius and camera distance from the model's box, stores
 // them in appState and returns them for the report.

@@ -64,31 +64,74 @@ void drawSceneText(const char* text, const float position[3], const float color[
     endText(text, font);
 }
 
-void drawStatusText() {
-    // The lines are fixed texts, chosen rather than composed, so the frame
-    // path allocates nothing.
-    const char* vboLine = appState.vboEnabled ? "VBO: on" : "VBO: off";
-    const char* interleavedLine =
-        appState.interleavedEnabled ? "Interleaved: on" : "Interleaved: off";
-    const int top = appState.windowHeight;
+namespace {
+
+struct OverlayLine {
+    const char* text;
+    int x, y;
+    const float* color;
+};
+
+// All lines under one projection and one saved state, each string handed to
+// the toolkit in one call (one pixel-store setup, not one per character): the
+// same bitmaps at the same places as the primitive draws. What is left, about
+// 5k instructions a character in the driver's bitmap path, is most of the
+// overlay's cost.
+void drawOverlayLines(const OverlayLine* lines, size_t count) {
     beginOverlayProjection();
-    drawScreenText(vboLine, 1, top - lineHeight, white, textFont);
-    drawScreenText(interleavedLine, 1, top - 2 * lineHeight, white, textFont);
-    drawScreenText("Press SPACE key to toggle VBO, I to toggle interleave mode.", 1, 1, white,
-                   textFont);
+    glPushAttrib(savedTextState);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    for (size_t i = 0; i < count; ++i) {
+        glColor4fv(lines[i].color);
+        glRasterPos2i(lines[i].x, lines[i].y);
+        glutBitmapString(textFont, reinterpret_cast<const unsigned char*>(lines[i].text));
+    }
+    glPopAttrib();
     endOverlayProjection();
 }
 
-void drawFrameRate() {
+const size_t statusLineCount = 3;
+
+// The lines are fixed texts, chosen rather than composed, so the frame path
+// allocates nothing.
+void fillStatusLines(OverlayLine* lines) {
+    const int top = appState.windowHeight;
+    lines[0] = {appState.vboEnabled ? "VBO: on" : "VBO: off", 1, top - lineHeight, white};
+    lines[1] = {appState.interleavedEnabled ? "Interleaved: on" : "Interleaved: off", 1,
+                top - 2 * lineHeight, white};
+    lines[2] = {"Press SPACE key to toggle VBO, I to toggle interleave mode.", 1, 1, white};
+}
+
+// Counts the frame; the text stays valid until the next count.
+OverlayLine frameRateLine() {
     // Created on the first frame, so the first period starts with it.
     static Stopwatch fpsTimer;
     static FrameRateCounter fpsCounter;
     if (fpsCounter.countFrame(fpsTimer.elapsedSeconds())) fpsTimer.start();
     const std::string& fpsText = fpsCounter.text();
-    beginOverlayProjection();
-    drawScreenText(fpsText.c_str(), rightAlignedTextX(appState.windowWidth, int(fpsText.size())),
-                   appState.windowHeight - lineHeight, yellow, textFont);
-    endOverlayProjection();
+    return {fpsText.c_str(), rightAlignedTextX(appState.windowWidth, int(fpsText.size())),
+            appState.windowHeight - lineHeight, yellow};
+}
+
+}  // namespace
+
+void drawStatusText() {
+    OverlayLine lines[statusLineCount];
+    fillStatusLines(lines);
+    drawOverlayLines(lines, statusLineCount);
+}
+
+void drawFrameRate() {
+    const OverlayLine line = frameRateLine();
+    drawOverlayLines(&line, 1);
+}
+
+void drawOverlay() {
+    OverlayLine lines[statusLineCount + 1];
+    fillStatusLines(lines);
+    lines[statusLineCount] = frameRateLine();
+    drawOverlayLines(lines, statusLineCount + 1);
 }
 
 int rightAlignedTextX(int windowWidth, int length) {

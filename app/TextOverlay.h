@@ -25,6 +25,10 @@ void drawStatusText();
 // it found it.
 void drawFrameRate();
 
+// The frame's overlay: drawStatusText() and drawFrameRate() in one pass, the
+// same pixels for fewer state changes.
+void drawOverlay();
+
 // The x at which `length` characters of the overlay font end flush with the
 // right edge of a window `windowWidth` pixels wide (negative when the text is
 // wider than the window).

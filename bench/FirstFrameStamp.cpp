@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ModelDrawWatch.h"
+
 namespace {
 
 double monotonicSeconds() {
@@ -27,23 +29,10 @@ double monotonicSeconds() {
 }
 
 const double loadedAt = monotonicSeconds();
-bool modelDrawn = false;
-
-template <typename Function>
-Function nextDefinition(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
 
 }  // namespace
 
 extern "C" {
-
-void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-    static const auto next =
-        nextDefinition<void (*)(GLenum, GLsizei, GLenum, const void*)>("glDrawElements");
-    if (count > 0) modelDrawn = true;
-    next(mode, count, type, indices);
-}
 
 void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     static const auto next = nextDefinition<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Start to first model frame of the viewer under Xvfb, on generated binary
-# tori of 1M and 5M triangles; with two viewers, old and new run in turn
+# tori of 50k, 1M and 5M triangles (SIZES="..." to choose others); with two viewers, old and new run in turn
 # (A B A B ...) so drift of a shared machine touches both alike. Prints each
 # viewer's median of RUNS runs per size and the ratio of the medians.
 #
@@ -24,7 +24,7 @@ median() {
     sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
 }
 
-for size in 1000000 5000000; do
+for size in ${SIZES:-50000 1000000 5000000}; do
     file=$work/torus_$size.stl
     "$build/bench/write_torus" $size "$file"
     : >"$work/a" && : >"$work/b"

@@ -30,7 +30,10 @@ ModelMeasures measureModel(const StlModel& model) {
 }
 
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model) {
-    const ModelMeasures measures = measureModel(model);
+    printLoadReport(out, loadSeconds, measureModel(model));
+}
+
+void printLoadReport(std::ostream& out, double loadSeconds, const ModelMeasures& measures) {
     out << "\nLoading Elapsed Time: " << loadSeconds << " sec.\n" << std::endl;
     out << "Surface Area: " << measures.surfaceArea << std::endl;
     out << "Volume: " << measures.volume << std::endl;

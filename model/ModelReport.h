@@ -37,5 +37,8 @@ ModelMeasures measureModel(const StlModel& model);
 // line is preceded and followed by an empty line.
 void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model);
 
+// The same lines from measures already taken.
+void printLoadReport(std::ostream& out, double loadSeconds, const ModelMeasures& measures);
+
 // The centre, bounding-radius and camera-distance lines, each line flushed.
 void printModelFrame(std::ostream& out, const ModelFrame& frame);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ TEST(BufferObjects, StartUpReportsSupportAndStartsOnTheBufferPath) {
     resetViewer(unitCubeFile());
     testing::internal::CaptureStdout();
     setUpBufferObjects();
+    printBufferSupport(std::cout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Video card supports GL_ARB_vertex_buffer_object.\n");
     EXPECT_TRUE(appState.vboAvailable);
@@ -70,6 +72,7 @@ TEST(BufferObjects, StartUpReportsSupportAndStartsOnTheBufferPath) {
 
 TEST(BufferObjects, UploadHoldsTheModelArraysAtTheirSizes) {
     startWithBuffers();
+    uploadSeparateBuffer();
     StlModel& model = appState.model;
     ASSERT_GT(model.indexCount(), 0u);
 
@@ -87,6 +90,23 @@ TEST(BufferObjects, UploadHoldsTheModelArraysAtTheirSizes) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The first frame draws interleaved, so start-up leaves the separate buffer
+// for just after it; the display callback then uploads it once.
+TEST(BufferObjects, SeparateBufferFollowsTheFirstFrame) {
+    startWithBuffers();
+    EXPECT_NE(appState.interleavedBufferId, 0u);
+    EXPECT_NE(appState.indexBufferId, 0u);
+    EXPECT_EQ(appState.separateBufferId, 0u);
+
+    onDisplay();
+    const GLuint separateId = appState.separateBufferId;
+    EXPECT_TRUE(isBuffer(separateId));
+    onDisplay();
+    EXPECT_EQ(appState.separateBufferId, separateId);
+    EXPECT_EQ(integerState(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(BufferObjects, FrameLeavesNoBufferBoundAndNoArrayEnabled) {
     startWithBuffers();
     for (bool interleavedArrays : {true, false}) {
@@ -100,6 +120,8 @@ TEST(BufferObjects, FrameLeavesNoBufferBoundAndNoArrayEnabled) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The separate path, asked for before its buffer was uploaded (a key before
+// the first frame), uploads it and draws the same picture.
 TEST(BufferObjects, FourPathsDrawTheSamePicture) {
     startWithBuffers();
     // The overlay names the path in its top rows; the mesh is compared below.
@@ -178,6 +200,7 @@ TEST(CreateVbo, SizeTheDriverRefusesGivesZeroDeletesAndReportsOncePerCall) {
 
 TEST(OnExit, ReleasesTheBuffersWhileTheContextIsCurrent) {
     startWithBuffers();
+    uploadSeparateBuffer();
     const GLuint ids[] = {appState.interleavedBufferId, appState.separateBufferId,
                           appState.indexBufferId};
     onExit();

@@ -117,6 +117,44 @@ TEST(SceneText, StartsAtTheProjectedPoint) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The frame's overlay draws its lines in one pass, a string at a time; the
+// primitive, character by character, is the reference for every pixel. The
+// frame rate's corner is left out: its text follows the clock.
+TEST(Overlay, DrawsTheSamePixelsAsTheTextPrimitive) {
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (bool interleavedArrays : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "interleaved " << interleavedArrays);
+        resetViewer("");
+        appState.interleavedEnabled = interleavedArrays;
+        const int h = appState.windowHeight;
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawOverlay();
+        const Image batched = Image::readBackBuffer();
+
+        setOrthoProjection();
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawScreenText("VBO: off", 1, h - 13, white, textFont);
+        drawScreenText(interleavedArrays ? "Interleaved: on" : "Interleaved: off", 1, h - 26, white,
+                       textFont);
+        drawScreenText("Press SPACE key to toggle VBO, I to toggle interleave mode.", 1, 1, white,
+                       textFont);
+        const Image reference = Image::readBackBuffer();
+
+        const int rateLeft = batched.width - 12 * charWidth;
+        EXPECT_GT(countPixels(reference, 0, 0, batched.width, h, isWhite), 500);
+        int differences = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < batched.width; ++x) {
+                if (y >= firstLine(h).from && x >= rateLeft) continue;
+                const Pixel& a = batched.at(x, y);
+                const Pixel& b = reference.at(x, y);
+                if (a.r != b.r || a.g != b.g || a.b != b.b) ++differences;
+            }
+        }
+        EXPECT_EQ(differences, 0);
+    }
+}
+
 TEST(Overlay, RestoresLightingTexturingAndColour) {
     resetViewer("");
     struct Before {
