@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Float3.h"
+#include "KeywordLine.h"
+
+// The soup of the facets of an ASCII STL file, or of a stretch of one: per
+// facet that has a corner one faceNormals entry; per corner its three floats
+// in positions and the number of its facet in cornerFacets.
+struct FacetSoup {
+    std::vector<float> positions;
+    std::vector<uint32_t> cornerFacets;
+    std::vector<Float3> faceNormals;
+};
+
+// Where a follower stands between two lines.
+struct FacetState {
+    bool insideFacet = false;
+    bool facetHasCorner = false;
+    Float3 openNormal{};  // the open facet's, until its first corner
+};
+
+// Follows keyword lines in file order and appends what they mean to a soup.
+// Outside a facet, a line that mentions "facet" opens one with its normal.
+// Inside, a line that mentions "vertex" adds its corner (if it has one);
+// otherwise a line that mentions "endfacet" closes the facet.
+//
+// A facet keeps its normal only once it has a corner, so that faceNormals
+// stays one entry per triangle the facets made; every later triangle would
+// take its neighbour's normal in the smoothing build otherwise. The normal of
+// an open facet is therefore held here until its first corner arrives.
+class FacetFollower {
+public:
+    explicit FacetFollower(FacetSoup& target) : soup(target) {}
+
+    void follow(const KeywordLine& line);
+    void closeFacet() { state.insideFacet = false; }
+
+    const FacetState& where() const { return state; }
+    // Goes on from where another follower stopped, as if its lines had been
+    // followed here; where that one's open facet has a corner, that corner's
+    // facet must be the last one of this soup.
+    void continueFrom(const FacetState& other) { state = other; }
+
+private:
+    FacetSoup& soup;
+    FacetState state;
+};
+
+// Whether a stretch of keyword lines has reached a point where the facet
+// state no longer depends on the state it was started in: from outside a
+// facet, inside one without a corner, or inside one with a corner, the lines
+// so far have left each closed. From there on, the stretch means the same
+// wherever it starts.
+class FacetStateMerge {
+public:
+    // Returns true once the three have merged.
+    bool follow(const KeywordLine& line);
+
+private:
+    enum State : uint8_t { outside, insideWithoutCorner, insideWithCorner };
+    static State next(State state, const KeywordLine& line);
+    State states[3] = {outside, insideWithoutCorner, insideWithCorner};
+};
