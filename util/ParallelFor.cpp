@@ -17,25 +17,30 @@ namespace {
 // only add start-up cost.
 constexpr size_t kMostWorkers = 8;
 
-// The cores this process may run on: on Linux those of its affinity mask
-// (taskset, a container's CPU set), which the standard library's count
-// ignores; more threads than cores only take turns, at a cost.
-size_t usableCores() {
+}  // namespace
+
+// On Linux the cores of the affinity mask (taskset, a container's CPU set),
+// which the standard library's count ignores; more threads than cores only
+// take turns, at a cost.
+size_t usableCoreCount() {
 #if defined(__linux__)
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return size_t(CPU_COUNT(&allowed));
 #endif
-    return std::thread::hardware_concurrency();
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
-}  // namespace
-
 size_t parallelWorkerCount() {
-    return std::clamp<size_t>(usableCores(), 1, kMostWorkers);
+    return std::min(usableCoreCount(), kMostWorkers);
 }
 
 void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task) {
-    const size_t workers = std::min(taskCount, parallelWorkerCount());
+    parallelFor(taskCount, task, parallelWorkerCount());
+}
+
+void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task,
+                 size_t mostWorkers) {
+    const size_t workers = std::min(taskCount, mostWorkers);
     if (workers <= 1) {
         for (size_t i = 0; i < taskCount; ++i) task(i);
         return;
@@ -68,4 +73,9 @@ void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task)
     work();
     for (std::thread& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);
+}
+
+void runTogether(const std::function<void()>& first, const std::function<void()>& second) {
+    parallelFor(
+        2, [&](size_t task) { task == 0 ? first() : second(); }, usableCoreCount());
 }

@@ -30,10 +30,6 @@ bool endsLine(const char* first, const char* last) {
     return first == last || isLineEnd(*first);
 }
 
-bool endsField(const char* first, const char* last) {
-    return endsLine(first, last) || isFieldSeparator(*first);
-}
-
 // A field of a line, [begin, end).
 struct Field {
     const char* begin;
@@ -137,14 +133,15 @@ const char* AsciiLineReader::word(const char* first, const char* last, const cha
 }
 
 // Three numbers, each after a run of separators; returns the end of the
-// last, or nullptr.
+// last, or nullptr. A number that stops inside its field leaves no
+// separator for the next, and the last must be followed by the line's end.
 const char* AsciiLineReader::numbers(const char* first, const char* last, Float3& value) {
     float* const targets[3] = {&value.x, &value.y, &value.z};
     for (float* target : targets) {
         const char* start = skipSeparators(first, last);
         if (start == first) return nullptr;
         first = NumberToken::readDecimal(start, last, *target);
-        if (first == nullptr || !endsField(first, last)) return nullptr;
+        if (first == nullptr) return nullptr;
     }
     return first;
 }

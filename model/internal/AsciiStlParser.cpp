@@ -7,9 +7,9 @@
 
 namespace {
 
-// A block and what its lines hold take about 1.6 times its size, so a block
-// is kept to a fraction of the file: reading then needs less memory than
-// holding the file.
+// Two blocks (the one parsed, the one read) and what the lines of one hold
+// take about 2.3 times a block, so a block is kept to a fraction of the
+// file: reading then needs less memory than holding the file.
 constexpr size_t kBlockBytes = 16 << 20;
 constexpr size_t kSmallestBlockBytes = 64 << 10;
 constexpr uint64_t kFileFractionPerBlock = 8;
@@ -33,38 +33,47 @@ constexpr size_t kKeywordOverlap = sizeof("endfacet") - 2;
 
 }  // namespace
 
-AsciiStlParser::AsciiStlParser(std::vector<float>& positionArray,
-                               std::vector<uint32_t>& cornerFacetArray,
+AsciiStlParser::AsciiStlParser(SoupArray<float>& positionArray,
+                               SoupArray<uint32_t>& cornerFacetArray,
                                std::vector<Float3>& faceNormalArray, bool keywordsInAnyCase)
     : positions(positionArray),
       cornerFacets(cornerFacetArray),
       faceNormals(faceNormalArray),
       reader(keywordsInAnyCase) {}
 
-// Whole lines are parsed as each block arrives; the unfinished last line
-// moves to the front of the block. A line that fills the block is followed
-// to its end piece by piece, never held whole. The soup is built in this
-// parser's arrays, taken over from the caller's and handed back at the end.
+// Whole lines are parsed as each block arrives, while the file is read on
+// into the other block, behind the unfinished last line. A line that fills
+// the block is followed to its end piece by piece, never held whole. The
+// soup is built in this parser's arrays, taken over from the caller's and
+// handed back at the end.
 void AsciiStlParser::parseFile(std::FILE* file, uint64_t expectedBytes) {
     positions.swap(soup.positions);
     cornerFacets.swap(soup.cornerFacets);
     faceNormals.swap(soup.faceNormals);
-    std::vector<char> block(size_t(std::clamp<uint64_t>(expectedBytes / kFileFractionPerBlock,
-                                                        kSmallestBlockBytes, kBlockBytes)));
-    size_t held = 0;
+    fileBytes = expectedBytes;
+    const size_t blockBytes = size_t(std::clamp<uint64_t>(expectedBytes / kFileFractionPerBlock,
+                                                          kSmallestBlockBytes, kBlockBytes));
+    std::vector<char> block(blockBytes), next(blockBytes);
+    size_t held = std::fread(block.data(), 1, block.size(), file);
     for (;;) {
-        if (held == block.size()) held = followLongLine(file, block);
-        const size_t got = std::fread(block.data() + held, 1, block.size() - held, file);
-        if (got == 0) break;
-        held += got;
         const char* first = block.data();
         const char* lineEnd = endOfLastLine(first, first + held);
-        parseLines(first, lineEnd);
-        held = size_t(first + held - lineEnd);
-        std::memmove(block.data(), lineEnd, held);
+        if (lineEnd == first && held == block.size()) {
+            held = followLongLine(file, block);
+            held += std::fread(block.data() + held, 1, block.size() - held, file);
+            continue;
+        }
+        const size_t unfinished = size_t(first + held - lineEnd);
+        std::memcpy(next.data(), lineEnd, unfinished);
+        size_t got = 0;
+        runTogether(
+            [&] { got = std::fread(next.data() + unfinished, 1, next.size() - unfinished, file); },
+            [&] { parseLines(first, lineEnd); });
+        block.swap(next);
+        held = unfinished + got;
+        if (got == 0) break;
     }
     parseLines(block.data(), block.data() + held);
-    follower.closeFacet();
     positions.swap(soup.positions);
     cornerFacets.swap(soup.cornerFacets);
     faceNormals.swap(soup.faceNormals);
@@ -95,7 +104,10 @@ size_t AsciiStlParser::followLongLine(std::FILE* file, std::vector<char>& block)
         if (end != first + kept + got || got == 0) {
             line.hasCorner = line.hasCorner && line.mentionsVertex;
             if (!line.mentionsFacet) line.facetNormal = Float3{0.0f, 0.0f, 1.0f};
+            FacetFollower follower(soup);
+            follower.continueFrom(state);
             follower.follow(line);
+            state = follower.where();
             const size_t rest = size_t(first + kept + got - end);
             std::memmove(block.data(), end, rest);
             return rest;
@@ -108,8 +120,9 @@ size_t AsciiStlParser::followLongLine(std::FILE* file, std::vector<char>& block)
 // Cuts the text into parts at line ends, reads each part on its own thread,
 // then joins them in order.
 void AsciiStlParser::parseLines(const char* first, const char* last) {
-    const size_t partCount = std::max<size_t>(
-        1, std::min(size_t(last - first) / kBytesPerPart, 2 * parallelWorkerCount()));
+    const size_t cores = usableCoreCount();
+    const size_t partCount =
+        std::max<size_t>(1, std::min(size_t(last - first) / kBytesPerPart, 2 * cores));
     std::vector<const char*> cuts(partCount + 1, last);
     cuts[0] = first;
     for (size_t part = 1; part < partCount; ++part) {
@@ -117,9 +130,12 @@ void AsciiStlParser::parseLines(const char* first, const char* last) {
         const char* lineEnd = AsciiLineReader::findLineEnd(target, last);
         cuts[part] = std::max(cuts[part - 1], lineEnd == last ? last : lineEnd + 1);
     }
+    bytesParsed += uint64_t(last - first);
     parts.resize(partCount);
-    parallelFor(partCount, [&](size_t part) { readPart(cuts[part], cuts[part + 1], parts[part]); });
-    for (size_t part = 0; part < partCount; ++part) appendPart(parts[part]);
+    parallelFor(
+        partCount, [&](size_t part) { readPart(cuts[part], cuts[part + 1], parts[part]); }, cores);
+    placeParts();
+    copyParts();
 }
 
 // Whatever state the part starts in, the lines of its head leave the facet
@@ -128,9 +144,7 @@ void AsciiStlParser::parseLines(const char* first, const char* last) {
 void AsciiStlParser::readPart(const char* first, const char* last, Part& part) const {
     part.head.clear();
     part.merged = false;
-    part.piece.positions.clear();
-    part.piece.cornerFacets.clear();
-    part.piece.faceNormals.clear();
+    part.piece.clear();
     FacetFollower pieceFollower(part.piece);
     FacetStateMerge merge;
     KeywordLine line;
@@ -148,15 +162,65 @@ void AsciiStlParser::readPart(const char* first, const char* last, Part& part) c
     part.end = pieceFollower.where();
 }
 
-// The piece's facet numbers count from its own first facet.
-void AsciiStlParser::appendPart(const Part& part) {
-    for (const KeywordLine& line : part.head) follower.follow(line);
-    if (!part.merged) return;
-    const uint32_t firstFacet = uint32_t(soup.faceNormals.size());
-    const FacetSoup& piece = part.piece;
-    soup.positions.insert(soup.positions.end(), piece.positions.begin(), piece.positions.end());
-    soup.faceNormals.insert(soup.faceNormals.end(), piece.faceNormals.begin(),
-                            piece.faceNormals.end());
-    for (uint32_t facet : piece.cornerFacets) soup.cornerFacets.push_back(firstFacet + facet);
-    follower.continueFrom(part.end);
+// Follows each part's head where the part before left off, and works out
+// where its head soup and its piece go in the soup; then makes room for all.
+void AsciiStlParser::placeParts() {
+    SoupSize size{soup.positions.size(), soup.cornerFacets.size(), soup.faceNormals.size()};
+    const auto grow = [&size](const FacetSoup& stretch) {
+        size.positions += stretch.positions.size();
+        size.corners += stretch.cornerFacets.size();
+        size.facets += stretch.faceNormals.size();
+    };
+    for (Part& part : parts) {
+        part.headSoup.clear();
+        FacetFollower follower(part.headSoup, uint32_t(size.facets));
+        follower.continueFrom(state);
+        for (const KeywordLine& line : part.head) follower.follow(line);
+        state = follower.where();
+        part.headAt = size;
+        grow(part.headSoup);
+        part.pieceAt = size;
+        if (!part.merged) continue;
+        grow(part.piece);
+        state = part.end;
+    }
+    reserveAhead(size);
+    soup.positions.resize(size.positions);
+    soup.cornerFacets.resize(size.corners);
+    soup.faceNormals.resize(size.facets);
+}
+
+// The soup grows with the text. Where a block outgrows the arrays, they are
+// made large enough for the whole file at the rate of soup to text so far,
+// with an eighth to spare for files whose rate varies: a regular file's soup
+// is then laid out once, and its pages are first touched by the threads that
+// copy into them, rather than copied on one thread at every doubling. Room
+// reserved is not touched, so an estimate too high costs no memory in use.
+void AsciiStlParser::reserveAhead(const SoupSize& size) {
+    const double share =
+        std::clamp(double(bytesParsed) / double(std::max<uint64_t>(fileBytes, 1)), 1e-6, 1.0);
+    const auto reserve = [share](auto& array, size_t needed) {
+        if (needed <= array.capacity()) return;
+        array.reserve(std::max(size_t(double(needed) / share * 1.125), 2 * array.capacity()));
+    };
+    reserve(soup.positions, size.positions);
+    reserve(soup.cornerFacets, size.corners);
+    reserve(soup.faceNormals, size.facets);
+}
+
+// A piece's facet numbers count from its own first facet.
+void AsciiStlParser::copyParts() {
+    const auto copy = [this](const FacetSoup& stretch, const SoupSize& at, uint32_t firstFacet) {
+        std::copy(stretch.positions.begin(), stretch.positions.end(),
+                  soup.positions.begin() + ptrdiff_t(at.positions));
+        std::copy(stretch.faceNormals.begin(), stretch.faceNormals.end(),
+                  soup.faceNormals.begin() + ptrdiff_t(at.facets));
+        std::transform(stretch.cornerFacets.begin(), stretch.cornerFacets.end(),
+                       soup.cornerFacets.begin() + ptrdiff_t(at.corners),
+                       [firstFacet](uint32_t facet) { return firstFacet + facet; });
+    };
+    parallelFor(parts.size(), [&](size_t k) {
+        copy(parts[k].headSoup, parts[k].headAt, 0);
+        copy(parts[k].piece, parts[k].pieceAt, uint32_t(parts[k].pieceAt.facets));
+    });
 }

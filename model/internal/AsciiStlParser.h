@@ -18,14 +18,15 @@
 // three floats in positions and the number of its facet in cornerFacets (so
 // the corner's normal is faceNormals[cornerFacets[q]]).
 //
-// Each block is cut into parts read by a few threads at once. A part's
-// first lines are kept aside until the facet state is the same whichever
-// state the part starts in; from there the part builds its own piece of
-// soup. The pieces are then joined in line order, the kept lines followed
-// between them, so the soup is the one a single pass gives.
+// Each block is cut into parts read by all cores at once, while the next
+// block is read from the file. A part's first lines are kept aside until the
+// facet state is the same whichever state the part starts in; from there the
+// part builds its own piece of soup. The kept lines are then followed in
+// line order, each where the part before left off, and everything is copied
+// into place at once, so the soup is the one a single pass gives.
 class AsciiStlParser {
 public:
-    AsciiStlParser(std::vector<float>& positions, std::vector<uint32_t>& cornerFacets,
+    AsciiStlParser(SoupArray<float>& positions, SoupArray<uint32_t>& cornerFacets,
                    std::vector<Float3>& faceNormals, bool keywordsInAnyCase);
 
     // Parses the file from its current position to its end. Memory beyond
@@ -35,24 +36,37 @@ public:
     void parseFile(std::FILE* file, uint64_t expectedBytes);
 
 private:
+    // Counts of the soup's entries, where a stretch of it starts.
+    struct SoupSize {
+        size_t positions = 0;
+        size_t corners = 0;
+        size_t facets = 0;
+    };
+
     // What one thread made of its part of a block.
     struct Part {
         std::vector<KeywordLine> head;  // the lines before the states merge
         bool merged = false;            // whether they merged within the part
-        FacetSoup piece;                // from the merge on
+        FacetSoup piece;                // from the merge on, facets numbered from 0
         FacetState end;                 // where the piece left the facet state
+        FacetSoup headSoup;             // what the head meant, numbered as the soup is
+        SoupSize headAt, pieceAt;       // where both go in the soup
     };
 
     void parseLines(const char* first, const char* last);
     void readPart(const char* first, const char* last, Part& part) const;
-    void appendPart(const Part& part);
+    void placeParts();
+    void reserveAhead(const SoupSize& size);
+    void copyParts();
     size_t followLongLine(std::FILE* file, std::vector<char>& block);
 
-    std::vector<float>& positions;
-    std::vector<uint32_t>& cornerFacets;
+    SoupArray<float>& positions;
+    SoupArray<uint32_t>& cornerFacets;
     std::vector<Float3>& faceNormals;
     FacetSoup soup;
-    FacetFollower follower{soup};
+    FacetState state;  // after the lines parsed so far
+    uint64_t fileBytes = 0;
+    uint64_t bytesParsed = 0;
     std::vector<Part> parts;
     const AsciiLineReader reader;
 };

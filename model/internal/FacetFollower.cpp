@@ -10,19 +10,20 @@ void FacetFollower::follow(const KeywordLine& line) {
         if (!state.facetHasCorner) soup.faceNormals.push_back(state.openNormal);
         state.facetHasCorner = true;
         soup.positions.insert(soup.positions.end(), {line.corner.x, line.corner.y, line.corner.z});
-        soup.cornerFacets.push_back(uint32_t(soup.faceNormals.size() - 1));
+        soup.cornerFacets.push_back(firstFacet + uint32_t(soup.faceNormals.size()) - 1);
     } else if (line.mentionsEndfacet) {
         closeFacet();
     }
 }
 
 bool FacetStateMerge::follow(const KeywordLine& line) {
-    for (State& state : states) state = next(state, line);
-    return states[0] == outside && states[1] == outside && states[2] == outside;
+    startedOutsideIsInside = insideAfter(startedOutsideIsInside, line);
+    startedInsideIsInside = insideAfter(startedInsideIsInside, line);
+    return !startedOutsideIsInside && !startedInsideIsInside;
 }
 
-FacetStateMerge::State FacetStateMerge::next(State state, const KeywordLine& line) {
-    if (state == outside) return line.mentionsFacet ? insideWithoutCorner : outside;
-    if (line.mentionsVertex) return line.hasCorner ? insideWithCorner : state;
-    return line.mentionsEndfacet ? outside : state;
+// As FacetFollower::follow moves between outside and inside.
+bool FacetStateMerge::insideAfter(bool inside, const KeywordLine& line) {
+    if (!inside) return line.mentionsFacet;
+    return line.mentionsVertex || !line.mentionsEndfacet;
 }

@@ -34,6 +34,56 @@ bool isExactlyZeroRule(const char* first, const char* last) {
     return (length == 1 && first[0] == '0') || (length == 2 && first[0] == '-' && first[1] == '0');
 }
 
+// Adds the exponent at first, if there is one, and returns its end; an 'e'
+// without digits is no exponent. A huge exponent is kept huge, not wrapped.
+const char* readExponent(const char* first, const char* last, int& exponent) {
+    if (first == last || (*first != 'e' && *first != 'E')) return first;
+    const char* p = first + 1;
+    const bool negative = p != last && *p == '-';
+    if (p != last && (*p == '-' || *p == '+')) ++p;
+    if (p == last || !isDigit(*p)) return first;
+    int power = 0;
+    for (; p != last && isDigit(*p); ++p) power = std::min(10 * power + (*p - '0'), 1 << 20);
+    exponent += negative ? -power : power;
+    return p;
+}
+
+// Exporters write numbers of at most 15 digits with small exponents
+// ("1.299589e+01"). Then the digits as an integer and the power of ten are
+// both exact doubles, and one multiplication or division by the power,
+// rounded once, is the correctly rounded value: the same double fast_float
+// gives, at 13 against 36 ns a token of %e output (measured on 1M tokens).
+// Anything longer or further out returns nullptr, for fast_float to read.
+// Reads the same characters fast_float would: digits, a point, digits, and
+// an exponent only where a digit follows its 'e' and sign.
+const char* convertShortDecimal(const char* first, const char* last, double& value) {
+    static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMostDigits = 15;
+    constexpr int kMostPower = 22;
+    uint64_t mantissa = 0;  // wraps past kMostDigits, when it is not used
+    int digitCount = 0;
+    int exponent = 0;
+    const char* p = first;
+    for (; p != last && isDigit(*p); ++p, ++digitCount)
+        mantissa = 10 * mantissa + uint64_t(*p - '0');
+    if (p != last && *p == '.') {
+        const char* fraction = ++p;
+        for (; p != last && isDigit(*p); ++p) mantissa = 10 * mantissa + uint64_t(*p - '0');
+        if (p - fraction > kMostDigits) return nullptr;
+        digitCount += int(p - fraction);
+        exponent = -int(p - fraction);
+    }
+    if (digitCount == 0 || digitCount > kMostDigits) return nullptr;
+    p = readExponent(p, last, exponent);
+    if (exponent < -kMostPower || exponent > kMostPower) return nullptr;
+    const double digits = double(mantissa);
+    value =
+        exponent < 0 ? digits / kExactPowersOfTen[-exponent] : digits * kExactPowersOfTen[exponent];
+    return p;
+}
+
 }  // namespace
 
 float NumberToken::toFloat(const char* first, const char* last) {
@@ -68,56 +118,6 @@ const char* NumberToken::convertDecimal(const char* first, const char* last, dou
     }
     const fast_float::from_chars_result result = fast_float::from_chars(first, last, value);
     return result.ec == std::errc() ? result.ptr : nullptr;
-}
-
-// Exporters write numbers of at most 15 digits with small exponents
-// ("1.299589e+01"). Then the digits as an integer and the power of ten are
-// both exact doubles, and one multiplication or division by the power,
-// rounded once, is the correctly rounded value: the same double fast_float
-// gives, at 13 against 36 ns a token of %e output (measured on 1M tokens).
-// Anything longer or further out returns nullptr, for fast_float to read.
-// Reads the same characters fast_float would: digits, a point, digits, and
-// an exponent only where a digit follows its 'e' and sign.
-const char* NumberToken::convertShortDecimal(const char* first, const char* last, double& value) {
-    static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr int kMostDigits = 15;
-    constexpr int kMostPower = 22;
-    uint64_t mantissa = 0;  // wraps past kMostDigits, when it is not used
-    int digitCount = 0;
-    int exponent = 0;
-    const char* p = first;
-    for (; p != last && isDigit(*p); ++p, ++digitCount)
-        mantissa = 10 * mantissa + uint64_t(*p - '0');
-    if (p != last && *p == '.') {
-        const char* fraction = ++p;
-        for (; p != last && isDigit(*p); ++p) mantissa = 10 * mantissa + uint64_t(*p - '0');
-        if (p - fraction > kMostDigits) return nullptr;
-        digitCount += int(p - fraction);
-        exponent = -int(p - fraction);
-    }
-    if (digitCount == 0 || digitCount > kMostDigits) return nullptr;
-    p = readExponent(p, last, exponent);
-    if (exponent < -kMostPower || exponent > kMostPower) return nullptr;
-    const double digits = double(mantissa);
-    value =
-        exponent < 0 ? digits / kExactPowersOfTen[-exponent] : digits * kExactPowersOfTen[exponent];
-    return p;
-}
-
-// Adds the exponent at first, if there is one, and returns its end; an 'e'
-// without digits is no exponent. A huge exponent is kept huge, not wrapped.
-const char* NumberToken::readExponent(const char* first, const char* last, int& exponent) {
-    if (first == last || (*first != 'e' && *first != 'E')) return first;
-    const char* p = first + 1;
-    const bool negative = p != last && *p == '-';
-    if (p != last && (*p == '-' || *p == '+')) ++p;
-    if (p == last || !isDigit(*p)) return first;
-    int power = 0;
-    for (; p != last && isDigit(*p); ++p) power = std::min(10 * power + (*p - '0'), 1 << 20);
-    exponent += negative ? -power : power;
-    return p;
 }
 
 // The library needs a terminated string; copy only the part of the token it

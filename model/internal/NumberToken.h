@@ -32,7 +32,5 @@ public:
 
 private:
     static const char* convertDecimal(const char* first, const char* last, double& value);
-    static const char* convertShortDecimal(const char* first, const char* last, double& value);
-    static const char* readExponent(const char* first, const char* last, int& exponent);
     static float convertWithLibrary(const char* first, const char* last);
 };
