@@ -123,11 +123,13 @@ const char* AsciiLineReader::readCommonLine(const char* first, const char* last,
 }
 
 // The end of `text` where the line at first starts with it, else nullptr.
-const char* AsciiLineReader::word(const char* first, const char* last, const char* text) const {
-    for (; *text != '\0'; ++first, ++text) {
-        if (first == last) return nullptr;
-        const char c = anyCase ? lowercase(*first) : *first;
-        if (c != *text) return nullptr;
+const char* AsciiLineReader::word(const char* first, const char* last,
+                                  std::string_view text) const {
+    if (size_t(last - first) < text.size()) return nullptr;
+    if (!anyCase)
+        return std::memcmp(first, text.data(), text.size()) == 0 ? first + text.size() : nullptr;
+    for (char letter : text) {
+        if (lowercase(*first++) != letter) return nullptr;
     }
     return first;
 }

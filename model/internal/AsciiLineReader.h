@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "KeywordLine.h"
 
 // Reads the lines of ASCII STL text into what they could mean.
@@ -38,7 +40,7 @@ public:
 private:
     const char* readCommonLine(const char* first, const char* last, KeywordLine& line,
                                bool& meaningful) const;
-    const char* word(const char* first, const char* last, const char* text) const;
+    const char* word(const char* first, const char* last, std::string_view text) const;
     static const char* numbers(const char* first, const char* last, Float3& value);
 
     const bool anyCase;
