@@ -61,8 +61,10 @@ const KeywordLine kEndfacetLine{true, false, true, false, Float3{0.0f, 0.0f, 1.0
 }  // namespace
 
 // Two library scans, as memchr is much faster than a loop: most files have
-// one kind of line end.
+// one kind of line end. An empty range may have no address at all, which
+// memchr must not be given.
 const char* AsciiLineReader::findLineEnd(const char* first, const char* last) {
+    if (first == last) return last;
     const void* lineFeed = std::memchr(first, '\n', size_t(last - first));
     const char* end = lineFeed ? static_cast<const char*>(lineFeed) : last;
     const void* carriageReturn = std::memchr(first, '\r', size_t(end - first));
