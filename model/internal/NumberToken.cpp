@@ -3,6 +3,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,8 +63,8 @@ const char* convertShortDecimal(const char* first, const char* last, double& val
                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int kMostDigits = 15;
     constexpr int kMostPower = 22;
-    uint64_t mantissa = 0;  // wraps past kMostDigits, when it is not used
-    int digitCount = 0;
+    uint64_t mantissa = 0;     // wraps past kMostDigits, when it is not used
+    ptrdiff_t digitCount = 0;  // a token may hold billions of digits
     int exponent = 0;
     const char* p = first;
     for (; p != last && isDigit(*p); ++p, ++digitCount)
@@ -72,7 +73,7 @@ const char* convertShortDecimal(const char* first, const char* last, double& val
         const char* fraction = ++p;
         for (; p != last && isDigit(*p); ++p) mantissa = 10 * mantissa + uint64_t(*p - '0');
         if (p - fraction > kMostDigits) return nullptr;
-        digitCount += int(p - fraction);
+        digitCount += p - fraction;
         exponent = -int(p - fraction);
     }
     if (digitCount == 0 || digitCount > kMostDigits) return nullptr;
