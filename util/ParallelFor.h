@@ -10,7 +10,9 @@
 // reports a single core, everything runs on the calling thread. An exception
 // thrown by a task (std::bad_alloc) stops the tasks not yet started and is
 // thrown again from parallelFor once all threads have finished. At most
-// mostWorkers threads run, the calling one included.
+// mostWorkers threads run, the calling one included. The threads are kept
+// between calls; a call made while they serve another (from inside a task,
+// or from another thread) starts threads of its own.
 void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task,
                  size_t mostWorkers);
 // With the usual number of threads, parallelWorkerCount().
