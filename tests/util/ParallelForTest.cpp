@@ -33,19 +33,25 @@ TEST(ParallelFor, ASingleTaskRunsOnTheCallingThread) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+// The threads that ran a call of tasks long enough for every thread to
+// take some.
+std::set<std::thread::id> threadsThatRan(size_t taskCount, size_t mostWorkers) {
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    parallelFor(
+        taskCount,
+        [&](size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::lock_guard<std::mutex> guard(lock);
+            threads.insert(std::this_thread::get_id());
+        },
+        mostWorkers);
+    return threads;
+}
+
 TEST(ParallelFor, RunsOnNoMoreThreadsThanAllowed) {
     for (size_t mostWorkers : {size_t(1), size_t(2)}) {
-        std::mutex lock;
-        std::set<std::thread::id> threads;
-        parallelFor(
-            64,
-            [&](size_t) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const std::lock_guard<std::mutex> guard(lock);
-                threads.insert(std::this_thread::get_id());
-            },
-            mostWorkers);
-        EXPECT_LE(threads.size(), mostWorkers);
+        EXPECT_LE(threadsThatRan(32, mostWorkers).size(), mostWorkers);
     }
 }
 
@@ -72,19 +78,7 @@ TEST(ParallelFor, AForkedChildRunsItsCallsOnThreadsOfItsOwn) {
         64, [](size_t) {}, 4);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::mutex lock;
-        std::set<std::thread::id> threads;
-        parallelFor(
-            32,
-            [&](size_t) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                const std::lock_guard<std::mutex> guard(lock);
-                threads.insert(std::this_thread::get_id());
-            },
-            4);
-        _exit(threads.size() >= 2 ? 0 : 1);
-    }
+    if (child == 0) _exit(threadsThatRan(32, 4).size() >= 2 ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
