@@ -16,6 +16,7 @@
 #include "FacetCorners.h"
 #include "InputFile.h"
 #include "NumberToken.h"
+#include "ParallelFor.h"
 #include "RecordCorners.h"
 #include "RecordStreamWelder.h"
 #include "SoupArray.h"
@@ -98,17 +99,25 @@ Float3 positionAt(const SoupArray<float>& positions, size_t corner) {
 }
 
 // A facet without direction takes the right-hand-rule normal of its first
-// three corners; one with fewer corners keeps what it has.
+// three corners; one with fewer corners keeps what it has. Each facet is
+// written only from its own first corner, so ranges of corners can be
+// looked at on several threads.
 void directFacetNormals(const SoupArray<float>& positions, const SoupArray<uint32_t>& cornerFacets,
                         std::vector<Float3>& normals) {
-    for (size_t q = 0; q + 2 < cornerFacets.size(); ++q) {
-        const uint32_t facet = cornerFacets[q];
-        const bool firstOfFacet = q == 0 || cornerFacets[q - 1] != facet;
-        if (!firstOfFacet || cornerFacets[q + 2] != facet || !lacksDirection(normals[facet]))
-            continue;
-        normals[facet] = StlModel::computeFaceNormal(
-            positionAt(positions, q), positionAt(positions, q + 1), positionAt(positions, q + 2));
-    }
+    constexpr size_t kCornersPerRange = 1 << 16;
+    const size_t cornerCount = cornerFacets.size();
+    parallelFor((cornerCount + kCornersPerRange - 1) / kCornersPerRange, [&](size_t range) {
+        const size_t end = std::min(cornerCount, (range + 1) * kCornersPerRange);
+        for (size_t q = range * kCornersPerRange; q < end && q + 2 < cornerCount; ++q) {
+            const uint32_t facet = cornerFacets[q];
+            const bool firstOfFacet = q == 0 || cornerFacets[q - 1] != facet;
+            if (!firstOfFacet || cornerFacets[q + 2] != facet || !lacksDirection(normals[facet]))
+                continue;
+            normals[facet] =
+                StlModel::computeFaceNormal(positionAt(positions, q), positionAt(positions, q + 1),
+                                            positionAt(positions, q + 2));
+        }
+    });
 }
 
 }  // namespace

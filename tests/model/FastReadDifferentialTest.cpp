@@ -142,6 +142,10 @@ TEST_F(FastReadDifferential, LargeMeshesReadExactlyAsTheReference) {
     expectSameEverywhere(
         {"large_torus_ascii", StlEncoder::ascii(MeshGenerator::torusOfAbout(60000), "%e", "\r\n")});
     expectSameEverywhere({"large_state_churn_ascii", stateChurnAscii(15, 600000)});
+    // Every normal to be computed, from corners spread over many threads.
+    std::vector<Facet> undirected = MeshGenerator::torusOfAbout(60000);
+    for (Facet& triangle : undirected) triangle.normal = Float3{0.0f, 0.0f, 0.0f};
+    expectSameEverywhere({"large_zero_normals_ascii", StlEncoder::ascii(undirected, "%e")});
 }
 
 // A binary file too large to be read whole is read and welded in chunks; its
