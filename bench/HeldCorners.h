@@ -7,6 +7,7 @@
 #include "FacetCorners.h"
 #include "FileBytes.h"
 #include "RecordCorners.h"
+#include "SoupArray.h"
 
 // The corners of a bench file as the reader holds them just before the weld:
 // the records of a binary file, the compact soup of an ASCII one.
@@ -34,7 +35,7 @@ private:
     bool binary;
     uint32_t corners = 0;
     FileBytes records;
-    std::vector<float> positions;
-    std::vector<uint32_t> cornerFacets;
+    SoupArray<float> positions;
+    SoupArray<uint32_t> cornerFacets;
     std::vector<Float3> faceNormals;
 };

@@ -17,8 +17,10 @@
 #include "HugePages.h"
 #include "InputFile.h"
 #include "NumberToken.h"
+#include "ParallelFor.h"
 #include "RecordCorners.h"
 #include "RecordStreamWelder.h"
+#include "SoupArray.h"
 #include "StlEncoding.h"
 #include "StlModel.h"
 
@@ -93,22 +95,30 @@ Float3 directedRecordNormal(unsigned char* record) {
     return computed;
 }
 
-Float3 positionAt(const std::vector<float>& positions, size_t corner) {
+Float3 positionAt(const SoupArray<float>& positions, size_t corner) {
     return Float3{positions[3 * corner], positions[3 * corner + 1], positions[3 * corner + 2]};
 }
 
 // A facet without direction takes the right-hand-rule normal of its first
-// three corners; one with fewer corners keeps what it has.
-void directFacetNormals(const std::vector<float>& positions,
-                        const std::vector<uint32_t>& cornerFacets, std::vector<Float3>& normals) {
-    for (size_t q = 0; q + 2 < cornerFacets.size(); ++q) {
-        const uint32_t facet = cornerFacets[q];
-        const bool firstOfFacet = q == 0 || cornerFacets[q - 1] != facet;
-        if (!firstOfFacet || cornerFacets[q + 2] != facet || !lacksDirection(normals[facet]))
-            continue;
-        normals[facet] = StlModel::computeFaceNormal(
-            positionAt(positions, q), positionAt(positions, q + 1), positionAt(positions, q + 2));
-    }
+// three corners; one with fewer corners keeps what it has. Each facet is
+// written only from its own first corner, so ranges of corners can be
+// looked at on several threads.
+void directFacetNormals(const SoupArray<float>& positions, const SoupArray<uint32_t>& cornerFacets,
+                        std::vector<Float3>& normals) {
+    constexpr size_t kCornersPerRange = 1 << 16;
+    const size_t cornerCount = cornerFacets.size();
+    parallelFor((cornerCount + kCornersPerRange - 1) / kCornersPerRange, [&](size_t range) {
+        const size_t end = std::min(cornerCount, (range + 1) * kCornersPerRange);
+        for (size_t q = range * kCornersPerRange; q < end && q + 2 < cornerCount; ++q) {
+            const uint32_t facet = cornerFacets[q];
+            const bool firstOfFacet = q == 0 || cornerFacets[q - 1] != facet;
+            if (!firstOfFacet || cornerFacets[q + 2] != facet || !lacksDirection(normals[facet]))
+                continue;
+            normals[facet] =
+                StlModel::computeFaceNormal(positionAt(positions, q), positionAt(positions, q + 1),
+                                            positionAt(positions, q + 2));
+        }
+    });
 }
 
 }  // namespace
@@ -153,8 +163,8 @@ bool StlModel::read(const char* path) {
 // The text is parsed block by block into a compact soup (positions and the
 // facet of each corner), which is then welded where it lies.
 void StlModel::readAscii(std::FILE* file, uint64_t fileSize, bool keywordsInAnyCase) {
-    std::vector<float> positions;
-    std::vector<uint32_t> cornerFacets;
+    SoupArray<float> positions;
+    SoupArray<uint32_t> cornerFacets;
     AsciiStlParser(positions, cornerFacets, faceNormals, keywordsInAnyCase)
         .parseFile(file, fileSize);
     directFacetNormals(positions, cornerFacets, faceNormals);

@@ -9,8 +9,22 @@
 // only data that no other task touches. With one task, or on a machine that
 // reports a single core, everything runs on the calling thread. An exception
 // thrown by a task (std::bad_alloc) stops the tasks not yet started and is
-// thrown again from parallelFor once all threads have finished.
+// thrown again from parallelFor once all threads have finished. At most
+// mostWorkers threads run, the calling one included. The threads are kept
+// between calls; a call made while they serve another (from inside a task,
+// or from another thread) starts threads of its own.
+void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task,
+                 size_t mostWorkers);
+// With the usual number of threads, parallelWorkerCount().
 void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task);
 
-// The number of threads parallelFor uses at most.
+// Runs both functions at once, on two threads where there are two cores, and
+// returns when both have run. An exception from either is thrown again once
+// both have stopped.
+void runTogether(const std::function<void()>& first, const std::function<void()>& second);
+
+// The usable cores, up to a few: work that streams through memory gains
+// nothing from more threads, which only add their start-up cost.
 size_t parallelWorkerCount();
+// Every usable core: for work bound by computation, which keeps gaining.
+size_t usableCoreCount();

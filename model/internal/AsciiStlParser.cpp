@@ -2,35 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
-#include "NumberToken.h"
 #include "ParallelFor.h"
 
 namespace {
 
-// A block and what its lines hold take about 1.6 times its size, so a block
-// is kept to a fraction of the file: reading then needs less memory than
-// holding the file.
+// Two blocks (the one parsed, the one read) and what the lines of one hold
+// take about 2.3 times a block, so a block is kept to a fraction of the
+// file: reading then needs less memory than holding the file.
 constexpr size_t kBlockBytes = 16 << 20;
 constexpr size_t kSmallestBlockBytes = 64 << 10;
 constexpr uint64_t kFileFractionPerBlock = 8;
 // Below this a block is not worth spreading over threads.
 constexpr size_t kBytesPerPart = 256 << 10;
 
-// A line feed, a carriage return, or both together end a line; CR LF then
-// leaves an empty line between them, which means nothing.
 bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
-}
-
-// The first line end in [first, last), or last. Two library scans, as
-// memchr is much faster than a loop: most files have one kind of line end.
-const char* findLineEnd(const char* first, const char* last) {
-    const void* lineFeed = std::memchr(first, '\n', size_t(last - first));
-    const char* end = lineFeed ? static_cast<const char*>(lineFeed) : last;
-    const void* carriageReturn = std::memchr(first, '\r', size_t(end - first));
-    return carriageReturn ? static_cast<const char*>(carriageReturn) : end;
 }
 
 // The end of the last whole line in [first, last): one past its line end,
@@ -40,49 +27,56 @@ const char* endOfLastLine(const char* first, const char* last) {
     return last;
 }
 
-bool isFieldSeparator(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// ASCII letters only, as the keywords are; no locale is consulted.
-char lowercase(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 // The longest keyword, less one: the bytes a keyword can reach across the
 // cut between two pieces of a long line.
 constexpr size_t kKeywordOverlap = sizeof("endfacet") - 2;
 
 }  // namespace
 
-AsciiStlParser::AsciiStlParser(std::vector<float>& positionArray,
-                               std::vector<uint32_t>& cornerFacetArray,
+AsciiStlParser::AsciiStlParser(SoupArray<float>& positionArray,
+                               SoupArray<uint32_t>& cornerFacetArray,
                                std::vector<Float3>& faceNormalArray, bool keywordsInAnyCase)
     : positions(positionArray),
       cornerFacets(cornerFacetArray),
       faceNormals(faceNormalArray),
-      anyCase(keywordsInAnyCase) {}
+      reader(keywordsInAnyCase) {}
 
-// Whole lines are parsed as each block arrives; the unfinished last line
-// moves to the front of the block. A line that fills the block is followed
-// to its end piece by piece, never held whole.
+// Whole lines are parsed as each block arrives, while the file is read on
+// into the other block, behind the unfinished last line. A line that fills
+// the block is followed to its end piece by piece, never held whole. The
+// soup is built in this parser's arrays, taken over from the caller's and
+// handed back at the end.
 void AsciiStlParser::parseFile(std::FILE* file, uint64_t expectedBytes) {
-    std::vector<char> block(size_t(std::clamp<uint64_t>(expectedBytes / kFileFractionPerBlock,
-                                                        kSmallestBlockBytes, kBlockBytes)));
-    size_t held = 0;
+    positions.swap(soup.positions);
+    cornerFacets.swap(soup.cornerFacets);
+    faceNormals.swap(soup.faceNormals);
+    fileBytes = expectedBytes;
+    const size_t blockBytes = size_t(std::clamp<uint64_t>(expectedBytes / kFileFractionPerBlock,
+                                                          kSmallestBlockBytes, kBlockBytes));
+    std::vector<char> block(blockBytes), next(blockBytes);
+    size_t held = std::fread(block.data(), 1, block.size(), file);
     for (;;) {
-        if (held == block.size()) held = followLongLine(file, block);
-        const size_t got = std::fread(block.data() + held, 1, block.size() - held, file);
-        if (got == 0) break;
-        held += got;
         const char* first = block.data();
         const char* lineEnd = endOfLastLine(first, first + held);
-        parseLines(first, lineEnd);
-        held = size_t(first + held - lineEnd);
-        std::memmove(block.data(), lineEnd, held);
+        if (lineEnd == first && held == block.size()) {
+            held = followLongLine(file, block);
+            held += std::fread(block.data() + held, 1, block.size() - held, file);
+            continue;
+        }
+        const size_t unfinished = size_t(first + held - lineEnd);
+        std::memcpy(next.data(), lineEnd, unfinished);
+        size_t got = 0;
+        runTogether(
+            [&] { got = std::fread(next.data() + unfinished, 1, next.size() - unfinished, file); },
+            [&] { parseLines(first, lineEnd); });
+        block.swap(next);
+        held = unfinished + got;
+        if (got == 0) break;
     }
     parseLines(block.data(), block.data() + held);
-    closeFacet();
+    positions.swap(soup.positions);
+    cornerFacets.swap(soup.cornerFacets);
+    faceNormals.swap(soup.faceNormals);
 }
 
 // The block holds the start of a line without an end. Its fields are taken
@@ -94,23 +88,26 @@ size_t AsciiStlParser::followLongLine(std::FILE* file, std::vector<char>& block)
     const char* start = block.data();
     KeywordLine line{};
     line.mentionsFacet = line.mentionsVertex = true;
-    readFields(start, start + block.size(), line);
-    line.mentionsFacet = contains(start, start + block.size(), "facet");
-    line.mentionsVertex = contains(start, start + block.size(), "vertex");
-    line.mentionsEndfacet = contains(start, start + block.size(), "endfacet");
+    AsciiLineReader::readFields(start, start + block.size(), line);
+    line.mentionsFacet = reader.contains(start, start + block.size(), "facet");
+    line.mentionsVertex = reader.contains(start, start + block.size(), "vertex");
+    line.mentionsEndfacet = reader.contains(start, start + block.size(), "endfacet");
     size_t kept = kKeywordOverlap;
     std::memmove(block.data(), block.data() + block.size() - kept, kept);
     for (;;) {
         const size_t got = std::fread(block.data() + kept, 1, block.size() - kept, file);
         const char* first = block.data();
-        const char* end = findLineEnd(first + kept, first + kept + got);
-        line.mentionsFacet |= contains(first, end, "facet");
-        line.mentionsVertex |= contains(first, end, "vertex");
-        line.mentionsEndfacet |= contains(first, end, "endfacet");
+        const char* end = AsciiLineReader::findLineEnd(first + kept, first + kept + got);
+        line.mentionsFacet |= reader.contains(first, end, "facet");
+        line.mentionsVertex |= reader.contains(first, end, "vertex");
+        line.mentionsEndfacet |= reader.contains(first, end, "endfacet");
         if (end != first + kept + got || got == 0) {
             line.hasCorner = line.hasCorner && line.mentionsVertex;
             if (!line.mentionsFacet) line.facetNormal = Float3{0.0f, 0.0f, 1.0f};
-            follow(line);
+            FacetFollower follower(soup);
+            follower.continueFrom(state);
+            follower.follow(line);
+            state = follower.where();
             const size_t rest = size_t(first + kept + got - end);
             std::memmove(block.data(), end, rest);
             return rest;
@@ -120,109 +117,110 @@ size_t AsciiStlParser::followLongLine(std::FILE* file, std::vector<char>& block)
     }
 }
 
-// Cuts the text into parts at line feeds, reads each part's keyword lines on
-// its own thread, then follows them all in order.
+// Cuts the text into parts at line ends, reads each part on its own thread,
+// then joins them in order.
 void AsciiStlParser::parseLines(const char* first, const char* last) {
-    const size_t partCount = std::max<size_t>(
-        1, std::min(size_t(last - first) / kBytesPerPart, 2 * parallelWorkerCount()));
+    const size_t cores = usableCoreCount();
+    const size_t partCount =
+        std::max<size_t>(1, std::min(size_t(last - first) / kBytesPerPart, 2 * cores));
     std::vector<const char*> cuts(partCount + 1, last);
     cuts[0] = first;
     for (size_t part = 1; part < partCount; ++part) {
         const char* target = first + size_t(last - first) * part / partCount;
-        const char* lineEnd = findLineEnd(target, last);
+        const char* lineEnd = AsciiLineReader::findLineEnd(target, last);
         cuts[part] = std::max(cuts[part - 1], lineEnd == last ? last : lineEnd + 1);
     }
-    linesPerPart.resize(partCount);
-    parallelFor(partCount, [&](size_t part) {
-        readKeywordLines(cuts[part], cuts[part + 1], linesPerPart[part]);
-    });
-    for (size_t part = 0; part < partCount; ++part) {
-        for (const KeywordLine& line : linesPerPart[part]) follow(line);
-    }
+    bytesParsed += uint64_t(last - first);
+    parts.resize(partCount);
+    parallelFor(
+        partCount, [&](size_t part) { readPart(cuts[part], cuts[part + 1], parts[part]); }, cores);
+    placeParts();
+    copyParts();
 }
 
-// The "vertex" test comes first, so a line holding both words adds a corner.
-void AsciiStlParser::follow(const KeywordLine& line) {
-    if (!insideFacet) {
-        if (!line.mentionsFacet) return;
-        faceNormals.push_back(line.facetNormal);
-        insideFacet = true;
-        facetHasCorner = false;
-    } else if (line.mentionsVertex) {
-        if (!line.hasCorner) return;
-        positions.insert(positions.end(), {line.corner.x, line.corner.y, line.corner.z});
-        cornerFacets.push_back(uint32_t(faceNormals.size() - 1));
-        facetHasCorner = true;
-    } else if (line.mentionsEndfacet) {
-        closeFacet();
-    }
-}
-
-// A facet that produced no corner keeps no normal, so that faceNormals stays
-// one entry per triangle the facets made; every later triangle would take its
-// neighbour's normal in the smoothing build otherwise.
-void AsciiStlParser::closeFacet() {
-    if (insideFacet && !facetHasCorner) faceNormals.pop_back();
-    insideFacet = false;
-}
-
-void AsciiStlParser::readKeywordLines(const char* first, const char* last,
-                                      std::vector<KeywordLine>& lines) const {
-    lines.clear();
+// Whatever state the part starts in, the lines of its head leave the facet
+// state closed at the merge; the rest of the part means the same from there
+// on, so it can be followed without knowing what came before.
+void AsciiStlParser::readPart(const char* first, const char* last, Part& part) const {
+    part.head.clear();
+    part.merged = false;
+    part.piece.clear();
+    FacetFollower pieceFollower(part.piece);
+    FacetStateMerge merge;
     KeywordLine line;
+    bool meaningful;
     while (first < last) {
-        const char* lineEnd = findLineEnd(first, last);
-        if (readKeywordLine(first, lineEnd, line)) lines.push_back(line);
-        first = lineEnd == last ? last : lineEnd + 1;
+        const char* end = reader.readLine(first, last, line, meaningful);
+        if (meaningful && part.merged) {
+            pieceFollower.follow(line);
+        } else if (meaningful) {
+            part.head.push_back(line);
+            part.merged = merge.follow(line);
+        }
+        first = end == last ? last : end + 1;
     }
+    part.end = pieceFollower.where();
 }
 
-// A line that mentions neither "facet" nor "vertex" changes nothing, and
-// "endfacet" contains "facet".
-bool AsciiStlParser::readKeywordLine(const char* first, const char* last, KeywordLine& line) const {
-    line.mentionsFacet = contains(first, last, "facet");
-    line.mentionsVertex = contains(first, last, "vertex");
-    if (!line.mentionsFacet && !line.mentionsVertex) return false;
-    line.mentionsEndfacet = line.mentionsFacet && contains(first, last, "endfacet");
-    readFields(first, last, line);
-    return true;
-}
-
-// What a line means as a facet line, its normal, is worked out only where it
-// mentions "facet", and its corner only where it mentions "vertex".
-void AsciiStlParser::readFields(const char* first, const char* last, KeywordLine& line) {
-    Field fields[5];
-    const int fieldCount = splitFields(first, last, fields, 5);
-    line.facetNormal = line.mentionsFacet && fieldCount == 5
-                           ? Float3{number(fields[2]), number(fields[3]), number(fields[4])}
-                           : Float3{0.0f, 0.0f, 1.0f};
-    line.hasCorner = line.mentionsVertex && fieldCount >= 4;
-    if (line.hasCorner)
-        line.corner = Float3{number(fields[1]), number(fields[2]), number(fields[3])};
-}
-
-// Fills up to `most` fields and returns how many it found (at most `most`).
-int AsciiStlParser::splitFields(const char* first, const char* last, Field* fields, int most) {
-    int found = 0;
-    const char* p = first;
-    while (found < most) {
-        while (p < last && isFieldSeparator(*p)) ++p;
-        if (p == last) break;
-        const char* begin = p;
-        while (p < last && !isFieldSeparator(*p)) ++p;
-        fields[found++] = Field{begin, p};
+// Follows each part's head where the part before left off, and works out
+// where its head soup and its piece go in the soup; then makes room for all.
+void AsciiStlParser::placeParts() {
+    SoupSize size{soup.positions.size(), soup.cornerFacets.size(), soup.faceNormals.size()};
+    const auto grow = [&size](const FacetSoup& stretch) {
+        size.positions += stretch.positions.size();
+        size.corners += stretch.cornerFacets.size();
+        size.facets += stretch.faceNormals.size();
+    };
+    for (Part& part : parts) {
+        part.headSoup.clear();
+        FacetFollower follower(part.headSoup, uint32_t(size.facets));
+        follower.continueFrom(state);
+        for (const KeywordLine& line : part.head) follower.follow(line);
+        state = follower.where();
+        part.headAt = size;
+        grow(part.headSoup);
+        part.pieceAt = size;
+        if (!part.merged) continue;
+        grow(part.piece);
+        state = part.end;
     }
-    return found;
+    reserveAhead(size);
+    soup.positions.resize(size.positions);
+    soup.cornerFacets.resize(size.corners);
+    soup.faceNormals.resize(size.facets);
 }
 
-bool AsciiStlParser::contains(const char* first, const char* last, const char* word) const {
-    const std::string_view text(first, size_t(last - first));
-    if (!anyCase) return text.find(word) != std::string_view::npos;
-    const std::string_view lowercaseWord(word);
-    return std::search(text.begin(), text.end(), lowercaseWord.begin(), lowercaseWord.end(),
-                       [](char c, char w) { return lowercase(c) == w; }) != text.end();
+// The soup grows with the text. Where a block outgrows the arrays, they are
+// made large enough for the whole file at the rate of soup to text so far,
+// with an eighth to spare for files whose rate varies: a regular file's soup
+// is then laid out once, and its pages are first touched by the threads that
+// copy into them, rather than copied on one thread at every doubling. Room
+// reserved is not touched, so an estimate too high costs no memory in use.
+void AsciiStlParser::reserveAhead(const SoupSize& size) {
+    const double share =
+        std::clamp(double(bytesParsed) / double(std::max<uint64_t>(fileBytes, 1)), 1e-6, 1.0);
+    const auto reserve = [share](auto& array, size_t needed) {
+        if (needed <= array.capacity()) return;
+        array.reserve(std::max(size_t(double(needed) / share * 1.125), 2 * array.capacity()));
+    };
+    reserve(soup.positions, size.positions);
+    reserve(soup.cornerFacets, size.corners);
+    reserve(soup.faceNormals, size.facets);
 }
 
-float AsciiStlParser::number(const Field& field) {
-    return NumberToken::toFloat(field.begin, field.end);
+// A piece's facet numbers count from its own first facet.
+void AsciiStlParser::copyParts() {
+    const auto copy = [this](const FacetSoup& stretch, const SoupSize& at, uint32_t firstFacet) {
+        std::copy(stretch.positions.begin(), stretch.positions.end(),
+                  soup.positions.begin() + ptrdiff_t(at.positions));
+        std::copy(stretch.faceNormals.begin(), stretch.faceNormals.end(),
+                  soup.faceNormals.begin() + ptrdiff_t(at.facets));
+        std::transform(stretch.cornerFacets.begin(), stretch.cornerFacets.end(),
+                       soup.cornerFacets.begin() + ptrdiff_t(at.corners),
+                       [firstFacet](uint32_t facet) { return firstFacet + facet; });
+    };
+    parallelFor(parts.size(), [&](size_t k) {
+        copy(parts[k].headSoup, parts[k].headAt, 0);
+        copy(parts[k].piece, parts[k].pieceAt, uint32_t(parts[k].pieceAt.facets));
+    });
 }

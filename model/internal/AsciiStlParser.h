@@ -4,33 +4,29 @@
 #include <cstdio>
 #include <vector>
 
+#include "AsciiLineReader.h"
+#include "FacetFollower.h"
 #include "Float3.h"
 
 // Turns the text of an ASCII STL file into a triangle soup, reading the file
 // in large blocks and parsing lines where they lie, without copying lines or
-// allocating per token.
-//
-// What it reacts to: lines end at a line feed, a carriage return, or CR LF
-// (a last line without an end counts too). Outside a facet, a line
-// containing "facet" opens one; its normal is the 3rd, 4th and 5th fields
-// when there are at least five, else (0, 0, 1). Inside a facet, a line
-// containing "vertex" with at least four fields adds the corner of fields 2,
-// 3 and 4; otherwise a line containing "endfacet" closes the facet. A facet
-// that closes (or ends the file) without a corner leaves no normal.
-// Everything else is skipped. Blanks and tabs separate fields (runs count as
-// one). Keywords match in lowercase, or in any case when asked. Numbers
-// convert as NumberToken does.
+// allocating per token. What the lines mean is AsciiLineReader's and
+// FacetFollower's; a last line without an end counts too, and a facet still
+// open at the end of the file is closed there.
 //
 // The soup is kept compact: per facet one faceNormals entry; per corner its
 // three floats in positions and the number of its facet in cornerFacets (so
 // the corner's normal is faceNormals[cornerFacets[q]]).
 //
-// Each block's lines are read by a few threads at once, each reducing its
-// lines to what they could mean; the meaning then follows in line order on
-// one thread, so the soup is the one a single pass gives.
+// Each block is cut into parts read by all cores at once, while the next
+// block is read from the file. A part's first lines are kept aside until the
+// facet state is the same whichever state the part starts in; from there the
+// part builds its own piece of soup. The kept lines are then followed in
+// line order, each where the part before left off, and everything is copied
+// into place at once, so the soup is the one a single pass gives.
 class AsciiStlParser {
 public:
-    AsciiStlParser(std::vector<float>& positions, std::vector<uint32_t>& cornerFacets,
+    AsciiStlParser(SoupArray<float>& positions, SoupArray<uint32_t>& cornerFacets,
                    std::vector<Float3>& faceNormals, bool keywordsInAnyCase);
 
     // Parses the file from its current position to its end. Memory beyond
@@ -40,40 +36,37 @@ public:
     void parseFile(std::FILE* file, uint64_t expectedBytes);
 
 private:
-    // What a line containing one of the words could mean, with its numbers
-    // already converted.
-    struct KeywordLine {
-        bool mentionsFacet;
-        bool mentionsVertex;
-        bool mentionsEndfacet;
-        bool hasCorner;  // at least four fields
-        Float3 facetNormal;
-        Float3 corner;
+    // Counts of the soup's entries, where a stretch of it starts.
+    struct SoupSize {
+        size_t positions = 0;
+        size_t corners = 0;
+        size_t facets = 0;
     };
 
-    // A field of a line, [begin, end).
-    struct Field {
-        const char* begin;
-        const char* end;
+    // What one thread made of its part of a block.
+    struct Part {
+        std::vector<KeywordLine> head;  // the lines before the states merge
+        bool merged = false;            // whether they merged within the part
+        FacetSoup piece;                // from the merge on, facets numbered from 0
+        FacetState end;                 // where the piece left the facet state
+        FacetSoup headSoup;             // what the head meant, numbered as the soup is
+        SoupSize headAt, pieceAt;       // where both go in the soup
     };
 
     void parseLines(const char* first, const char* last);
+    void readPart(const char* first, const char* last, Part& part) const;
+    void placeParts();
+    void reserveAhead(const SoupSize& size);
+    void copyParts();
     size_t followLongLine(std::FILE* file, std::vector<char>& block);
-    void follow(const KeywordLine& line);
-    void closeFacet();
-    void readKeywordLines(const char* first, const char* last,
-                          std::vector<KeywordLine>& lines) const;
-    bool readKeywordLine(const char* first, const char* last, KeywordLine& line) const;
-    static void readFields(const char* first, const char* last, KeywordLine& line);
-    static int splitFields(const char* first, const char* last, Field* fields, int most);
-    bool contains(const char* first, const char* last, const char* word) const;
-    static float number(const Field& field);
 
-    std::vector<float>& positions;
-    std::vector<uint32_t>& cornerFacets;
+    SoupArray<float>& positions;
+    SoupArray<uint32_t>& cornerFacets;
     std::vector<Float3>& faceNormals;
-    std::vector<std::vector<KeywordLine>> linesPerPart;
-    const bool anyCase;
-    bool insideFacet = false;
-    bool facetHasCorner = false;
+    FacetSoup soup;
+    FacetState state;  // after the lines parsed so far
+    uint64_t fileBytes = 0;
+    uint64_t bytesParsed = 0;
+    std::vector<Part> parts;
+    const AsciiLineReader reader;
 };

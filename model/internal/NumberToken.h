@@ -13,16 +13,24 @@
 // the number (ignored, so a trailing carriage return is harmless). A token
 // that does not start with a number gives +0.0.
 //
-// Decimal tokens, with or without a minus sign, are converted by fast_float
-// to the correctly rounded double, as the C library's conversion gives, and
-// that is narrowed to float; anything else goes to the C library on a copy of
-// the token's numeric prefix. The C library must use the "C" locale's
-// decimal point, as the program never changes it.
+// Decimal tokens, with or without a minus sign, are converted to the
+// correctly rounded double, as the C library's conversion gives (short ones
+// here, the rest by fast_float), and that is narrowed to float; anything else goes to the C library
+// on a copy of the token's numeric prefix. The C library must use the "C" locale's decimal point,
+// as the program never changes it.
 class NumberToken {
 public:
     static float toFloat(const char* first, const char* last);
 
+    // For a scan that finds a token's end by reading its number: where the
+    // text at first starts with a decimal number that fast_float reads
+    // (optional minus sign, digits or a point first), returns the end of that
+    // number and sets value to what toFloat gives for the token [first, end).
+    // Returns nullptr for anything else (hex floats, a leading '+' or blank,
+    // "inf"), value untouched. Reads nothing at or past last.
+    static const char* readDecimal(const char* first, const char* last, float& value);
+
 private:
-    static bool convertDecimal(const char* first, const char* last, double& value);
+    static const char* convertDecimal(const char* first, const char* last, double& value);
     static float convertWithLibrary(const char* first, const char* last);
 };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,33 @@ std::vector<CorpusFile> generatedCorpus() {
     corpus.push_back({"torus", StlEncoder::binary(torus)});
     corpus.push_back({"torus_ascii", StlEncoder::ascii(torus, "%e")});
     return corpus;
+}
+
+// Keyword lines in random order, so that facets open and close anywhere:
+// without corners, without an end, "endfacet" outside a facet opening one,
+// corners outside any. Wherever the reader cuts such a text between its
+// threads, the facet state at the cut may be any of the possible ones.
+std::string stateChurnAscii(uint64_t seed, size_t lineCount) {
+    static const char* const shapes[] = {"  facet normal 0 %d 1",
+                                         "    vertex %d 2 3",
+                                         "    vertex 1 %d 3",
+                                         "    vertex 1 2 %d",
+                                         "  endfacet",
+                                         "vertex %d 2",
+                                         "    outer loop",
+                                         "facet",
+                                         "vertex facet %d 1 2",
+                                         "endfacet vertex %d 5 6",
+                                         "    endloop"};
+    std::mt19937_64 random(seed);
+    std::string text = "solid churn\n";
+    char line[64];
+    for (size_t i = 0; i < lineCount; ++i) {
+        std::snprintf(line, sizeof line, shapes[random() % 11], int(random() % 1000));
+        text += line;
+        text += '\n';
+    }
+    return text;
 }
 
 std::vector<CorpusFile> fixtureCorpus() {
@@ -112,6 +141,11 @@ TEST_F(FastReadDifferential, LargeMeshesReadExactlyAsTheReference) {
     expectSameEverywhere({"large_odd_ascii", StlEncoder::oddAscii(random, 77)});
     expectSameEverywhere(
         {"large_torus_ascii", StlEncoder::ascii(MeshGenerator::torusOfAbout(60000), "%e", "\r\n")});
+    expectSameEverywhere({"large_state_churn_ascii", stateChurnAscii(15, 600000)});
+    // Every normal to be computed, from corners spread over many threads.
+    std::vector<Facet> undirected = MeshGenerator::torusOfAbout(60000);
+    for (Facet& triangle : undirected) triangle.normal = Float3{0.0f, 0.0f, 0.0f};
+    expectSameEverywhere({"large_zero_normals_ascii", StlEncoder::ascii(undirected, "%e")});
 }
 
 // A binary file too large to be read whole is read and welded in chunks; its

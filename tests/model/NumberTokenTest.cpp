@@ -108,98 +108,99 @@ std::string nearFloatMidpoint(std::mt19937_64& random) {
     return token;
 }
 
+const char* const kUnusualTokens[] = {"0",
+                                      "-0",
+                                      "+0",
+                                      "00",
+                                      "-00",
+                                      "0.0",
+                                      "-0.0",
+                                      "-0.",
+                                      "-.0",
+                                      "0\r",
+                                      "-0\r",
+                                      "-0e5",
+                                      "0e999999",
+                                      "-0x0p0",
+                                      "1",
+                                      "+1",
+                                      "-1",
+                                      "1.",
+                                      ".5",
+                                      "-.5",
+                                      ".",
+                                      "-",
+                                      "+",
+                                      "+-1",
+                                      "--1",
+                                      "e5",
+                                      ".e5",
+                                      "-.e5",
+                                      "1e",
+                                      "1e+",
+                                      "1e-",
+                                      "1e+5",
+                                      "1E-5",
+                                      "1e0005",
+                                      "1.5\r",
+                                      "\t2.5",
+                                      "\v-3",
+                                      "abc",
+                                      "",
+                                      "0x1.8p3",
+                                      "0X.8P-2",
+                                      "-0x1p-149",
+                                      "0x",
+                                      "0x.p1",
+                                      "0x1g",
+                                      "0x1p",
+                                      "inf",
+                                      "-inf",
+                                      "+INF",
+                                      "Infinity",
+                                      "infinit",
+                                      "infx",
+                                      "nan",
+                                      "-nan",
+                                      "NaN",
+                                      "nan(123abc)",
+                                      "nan(",
+                                      "nan(a-b)",
+                                      "nan()",
+                                      "3.4028235e38",
+                                      "3.4028236e38",
+                                      "3.40282357e38",
+                                      "1e39",
+                                      "-1e39",
+                                      "1e-45",
+                                      "7e-46",
+                                      "1.4e-45",
+                                      "7.0064923216240854e-46",
+                                      "7.006492321624085e-46",
+                                      "1e308",
+                                      "1e309",
+                                      "1e-400",
+                                      "9007199254740993",
+                                      "9007199254740992",
+                                      "9007199254740993e-22",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "0.000000000000000000000000000001",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "16777217",
+                                      "16777216.5",
+                                      "0.1",
+                                      "3.14159265358979323846264338327950288",
+                                      "1,5",
+                                      "1 2",
+                                      "1\t2",
+                                      "1e1000000000000"};
+
 TEST(NumberToken, MatchesAtofOnTheZeroRuleAndUnusualForms) {
-    const char* const tokens[] = {"0",
-                                  "-0",
-                                  "+0",
-                                  "00",
-                                  "-00",
-                                  "0.0",
-                                  "-0.0",
-                                  "-0.",
-                                  "-.0",
-                                  "0\r",
-                                  "-0\r",
-                                  "-0e5",
-                                  "0e999999",
-                                  "-0x0p0",
-                                  "1",
-                                  "+1",
-                                  "-1",
-                                  "1.",
-                                  ".5",
-                                  "-.5",
-                                  ".",
-                                  "-",
-                                  "+",
-                                  "+-1",
-                                  "--1",
-                                  "e5",
-                                  ".e5",
-                                  "-.e5",
-                                  "1e",
-                                  "1e+",
-                                  "1e-",
-                                  "1e+5",
-                                  "1E-5",
-                                  "1e0005",
-                                  "1.5\r",
-                                  "\t2.5",
-                                  "\v-3",
-                                  "abc",
-                                  "",
-                                  "0x1.8p3",
-                                  "0X.8P-2",
-                                  "-0x1p-149",
-                                  "0x",
-                                  "0x.p1",
-                                  "0x1g",
-                                  "0x1p",
-                                  "inf",
-                                  "-inf",
-                                  "+INF",
-                                  "Infinity",
-                                  "infinit",
-                                  "infx",
-                                  "nan",
-                                  "-nan",
-                                  "NaN",
-                                  "nan(123abc)",
-                                  "nan(",
-                                  "nan(a-b)",
-                                  "nan()",
-                                  "3.4028235e38",
-                                  "3.4028236e38",
-                                  "3.40282357e38",
-                                  "1e39",
-                                  "-1e39",
-                                  "1e-45",
-                                  "7e-46",
-                                  "1.4e-45",
-                                  "7.0064923216240854e-46",
-                                  "7.006492321624085e-46",
-                                  "1e308",
-                                  "1e309",
-                                  "1e-400",
-                                  "9007199254740993",
-                                  "9007199254740992",
-                                  "9007199254740993e-22",
-                                  "1234567890123456789",
-                                  "12345678901234567890",
-                                  "0.000000000000000000000000000001",
-                                  "1e22",
-                                  "1e23",
-                                  "1e-22",
-                                  "1e-23",
-                                  "16777217",
-                                  "16777216.5",
-                                  "0.1",
-                                  "3.14159265358979323846264338327950288",
-                                  "1,5",
-                                  "1 2",
-                                  "1\t2",
-                                  "1e1000000000000"};
-    for (const char* token : tokens) expectSameBits(token);
+    for (const char* token : kUnusualTokens) expectSameBits(token);
     EXPECT_EQ(bitsOf(convert("-0")), bitsOf(0.0f));
     EXPECT_EQ(bitsOf(convert("-0.0")), bitsOf(-0.0f));
     EXPECT_EQ(bitsOf(convert("-0\r")), bitsOf(-0.0f))
@@ -216,6 +217,50 @@ TEST(NumberToken, MatchesAtofOnGeneratedTokens) {
     for (int i = 0; i < 300000; ++i) expectSameBits(composedToken(random));
     for (int i = 0; i < 300000; ++i) expectSameBits(printedFloat(random));
     for (int i = 0; i < 300000; ++i) expectSameBits(nearFloatMidpoint(random));
+}
+
+// A scan that finds where a number ends by reading it: readDecimal must
+// stop where the number stops (before the blank after the token at the
+// latest) and give what toFloat gives for the token that ends there.
+void expectReadDecimalAgreesWithToFloat(const std::string& token) {
+    const std::string text = token + " 7";
+    const std::vector<char> exact(text.begin(), text.end());
+    float value = 0.0f;
+    const char* end = NumberToken::readDecimal(exact.data(), exact.data() + exact.size(), value);
+    if (end == nullptr) return;
+    ASSERT_LE(end - exact.data(), ptrdiff_t(token.size())) << "token \"" << token << "\"";
+    EXPECT_EQ(bitsOf(value), bitsOf(NumberToken::toFloat(exact.data(), end)))
+        << "token \"" << token << "\"";
+}
+
+TEST(NumberToken, ReadDecimalAgreesWithToFloatWhereverItStops) {
+    for (const char* token : kUnusualTokens) expectReadDecimalAgreesWithToFloat(token);
+    std::mt19937_64 random(20261222);
+    for (int i = 0; i < 100000; ++i) expectReadDecimalAgreesWithToFloat(composedToken(random));
+    for (int i = 0; i < 100000; ++i) expectReadDecimalAgreesWithToFloat(nearFloatMidpoint(random));
+    // Exporters' plain decimals are read to their end.
+    for (int i = 0; i < 100000; ++i) {
+        const std::string token = printedFloat(random);
+        const std::string text = token + "\n";
+        float value = 0.0f;
+        const char* end = NumberToken::readDecimal(text.data(), text.data() + text.size(), value);
+        if (token.find_first_not_of("0123456789.eE+-") != std::string::npos || token[0] == '+')
+            continue;
+        ASSERT_NE(end, nullptr) << "token \"" << token << "\"";
+        EXPECT_EQ(end - text.data(), ptrdiff_t(token.size())) << "token \"" << token << "\"";
+    }
+    float value = 5.0f;
+    for (const char* refused : {"+1", " 1", "0x1p3", "inf", "-nan", ".", "-", "e5", ""}) {
+        const std::string text = refused;
+        EXPECT_EQ(NumberToken::readDecimal(text.data(), text.data() + text.size(), value), nullptr)
+            << refused;
+    }
+    EXPECT_EQ(value, 5.0f) << "a refused token leaves the value alone";
+    const std::string zeros = "-0 -0.0";
+    NumberToken::readDecimal(zeros.data(), zeros.data() + zeros.size(), value);
+    EXPECT_EQ(bitsOf(value), bitsOf(0.0f)) << "the bare \"-0\" follows the zero rule";
+    NumberToken::readDecimal(zeros.data() + 3, zeros.data() + zeros.size(), value);
+    EXPECT_EQ(bitsOf(value), bitsOf(-0.0f));
 }
 
 TEST(NumberToken, ReadsNothingOutsideTheToken) {

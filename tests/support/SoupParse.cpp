@@ -35,7 +35,9 @@ void parseSoupOnly(const std::string& path, bool binary, uint32_t triangles, uin
             }
         }
     } else {
-        AsciiStlParser(vertices, indices, faceNormals, false).parseFile(stream, fileBytes);
+        SoupArray<float> positions;
+        SoupArray<uint32_t> cornerFacets;
+        AsciiStlParser(positions, cornerFacets, faceNormals, false).parseFile(stream, fileBytes);
     }
     std::fclose(stream);
 }

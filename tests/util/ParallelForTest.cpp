@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <new>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "ParallelFor.h"
+
+#if defined(__unix__)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -22,6 +31,65 @@ TEST(ParallelFor, ASingleTaskRunsOnTheCallingThread) {
     std::thread::id ranOn;
     parallelFor(1, [&](size_t) { ranOn = std::this_thread::get_id(); });
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// The threads that ran a call of tasks long enough for every thread to
+// take some.
+std::set<std::thread::id> threadsThatRan(size_t taskCount, size_t mostWorkers) {
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    parallelFor(
+        taskCount,
+        [&](size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::lock_guard<std::mutex> guard(lock);
+            threads.insert(std::this_thread::get_id());
+        },
+        mostWorkers);
+    return threads;
+}
+
+TEST(ParallelFor, RunsOnNoMoreThreadsThanAllowed) {
+    for (size_t mostWorkers : {size_t(1), size_t(2)}) {
+        EXPECT_LE(threadsThatRan(32, mostWorkers).size(), mostWorkers);
+    }
+}
+
+// The threads kept for parallelFor serve one call at a time; a call made
+// from inside a task, or while they are busy, must still run every task.
+TEST(ParallelFor, NestedCallsRunEveryTask) {
+    std::vector<std::atomic<int>> runs(8 * 100);
+    parallelFor(
+        8,
+        [&](size_t outer) {
+            parallelFor(
+                100, [&](size_t inner) { ++runs[100 * outer + inner]; }, 4);
+        },
+        4);
+    for (size_t task = 0; task < runs.size(); ++task) EXPECT_EQ(runs[task].load(), 1) << task;
+}
+
+#if defined(__unix__)
+// A child made by fork has none of its parent's threads: its calls must
+// neither wait for them nor be left to run on one thread.
+TEST(ParallelFor, AForkedChildRunsItsCallsOnThreadsOfItsOwn) {
+    if (usableCoreCount() < 2) GTEST_SKIP() << "one core: every call runs on the caller";
+    parallelFor(
+        64, [](size_t) {}, 4);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(threadsThatRan(32, 4).size() >= 2 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+#endif
+
+TEST(ParallelFor, RunTogetherRunsBothAndPassesOnAFailure) {
+    std::atomic<int> ran{0};
+    runTogether([&] { ++ran; }, [&] { ++ran; });
+    EXPECT_EQ(ran.load(), 2);
+    EXPECT_THROW(runTogether([] {}, [] { throw std::bad_alloc(); }), std::bad_alloc);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Float3.h"
+
+// What a line of an ASCII STL file that mentions "facet" or "vertex" could
+// mean, with its numbers already converted; which meaning it takes depends
+// on whether a facet is open when it is followed.
+struct KeywordLine {
+    bool mentionsFacet;
+    bool mentionsVertex;
+    bool mentionsEndfacet;
+    bool hasCorner;      // mentions "vertex" and has at least four fields
+    Float3 facetNormal;  // fields 3 to 5 when there are five, else (0, 0, 1)
+    Float3 corner;       // fields 2 to 4, where hasCorner
+};
