@@ -162,6 +162,8 @@ private:
     static void weldBucket(const Plan& plan, const Entry* first, const Entry* last, KeyTable& table,
                            uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
+    template <class Task>
+    static void inParallel(uint32_t cornerCount, size_t taskCount, const Task& task);
     static void emitInChunks(const Corners& corners, const std::vector<uint32_t>& chunkBegins,
                              const std::vector<uint32_t>& representativeCounts,
                              const uint32_t* representative, std::vector<float>& vertices,
@@ -257,7 +259,7 @@ std::vector<uint32_t> CornerWelder<Corners>::weldWindows(const Corners& corners,
                                                          BucketNumber* buckets,
                                                          uint32_t* representative) {
     std::vector<uint32_t> counts(size_t(plan.chunkCount) * plan.bucketCount(), 0);
-    parallelFor(plan.chunkCount, [&](size_t chunk) {
+    inParallel(plan.cornerCount, plan.chunkCount, [&](size_t chunk) {
         uint32_t* chunkCounts = counts.data() + chunk * plan.bucketCount();
         Window windows[2];
         windows[1].reset(0);
@@ -347,7 +349,7 @@ void CornerWelder<Corners>::fileEntries(const Corners& corners, const Plan& plan
                                         const BucketNumber* buckets, uint32_t firstBucket,
                                         uint32_t lastBucket, uint32_t firstEntry,
                                         std::vector<uint32_t>& chunkCursors, Entry* entries) {
-    parallelFor(plan.chunkCount, [&](size_t chunk) {
+    inParallel(plan.cornerCount, plan.chunkCount, [&](size_t chunk) {
         uint32_t* cursors = chunkCursors.data() + chunk * plan.bucketCount();
         for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
             const uint32_t bucket = buckets[q];
@@ -369,7 +371,7 @@ void CornerWelder<Corners>::weldBuckets(const Plan& plan, const std::vector<uint
                                         uint32_t* representative) {
     const size_t bucketCount = lastBucket - firstBucket;
     const size_t taskCount = std::min<size_t>(bucketCount, plan.chunkCount * 2);
-    parallelFor(taskCount, [&](size_t task) {
+    inParallel(plan.cornerCount, taskCount, [&](size_t task) {
         KeyTable table;
         const size_t taskFirst = firstBucket + bucketCount * task / taskCount;
         const size_t taskLast = firstBucket + bucketCount * (task + 1) / taskCount;
@@ -389,7 +391,7 @@ template <class Corners>
 std::vector<uint32_t> CornerWelder<Corners>::followWindowHeads(const Plan& plan,
                                                                uint32_t* representative) {
     std::vector<uint32_t> representativeCounts(plan.chunkCount, 0);
-    parallelFor(plan.chunkCount, [&](size_t chunk) {
+    inParallel(plan.cornerCount, plan.chunkCount, [&](size_t chunk) {
         uint32_t own = 0;
         for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
             const uint32_t head = representative[q];
@@ -485,6 +487,21 @@ void CornerWelder<Corners>::KeyTable::grow() {
     }
 }
 
+// The weld streams through memory: below a few million corners, threads
+// beyond a handful add more CPU time (their page faults and cache misses
+// contend) than they take off the wall (at 1M triangles 8 threads took 391 ms
+// of CPU against 4 threads' 260 ms, for 80 against 89 ms wall), so threads
+// beyond four come one per half million corners.
+template <class Corners>
+template <class Task>
+void CornerWelder<Corners>::inParallel(uint32_t cornerCount, size_t taskCount, const Task& task) {
+    constexpr uint32_t kCornersPerThread = 1 << 19;
+    constexpr size_t kFewestThreads = 4;
+    const size_t threads = std::min(
+        parallelWorkerCount(), std::max<size_t>(kFewestThreads, cornerCount / kCornersPerThread));
+    parallelFor(taskCount, task, threads);
+}
+
 template <class Corners>
 size_t CornerWelder<Corners>::emitChunkCount(uint32_t cornerCount) {
     return std::clamp<size_t>(cornerCount / kCornersPerChunk, 1, 64);
@@ -502,7 +519,7 @@ void CornerWelder<Corners>::emit(const Corners& corners, uint32_t cornerCount,
         chunkBegins[chunk] = uint32_t(uint64_t(cornerCount) * chunk / chunks);
     }
     std::vector<uint32_t> representativeCounts(chunks, 0);
-    parallelFor(chunks, [&](size_t chunk) {
+    inParallel(cornerCount, chunks, [&](size_t chunk) {
         uint32_t own = 0;
         for (uint32_t q = chunkBegins[chunk]; q < chunkBegins[chunk + 1]; ++q) {
             own += representative[q] == q;
@@ -532,7 +549,7 @@ void CornerWelder<Corners>::emitInChunks(const Corners& corners,
     resizeOnHugePages(vertices, 3 * vertexCount);
     resizeOnHugePages(normals, 3 * vertexCount);
     resizeOnHugePages(indices, size_t(chunkBegins[chunks]));
-    parallelFor(chunks, [&](size_t chunk) {
+    inParallel(chunkBegins[chunks], chunks, [&](size_t chunk) {
         uint32_t vertex = firstVertex[chunk];
         for (uint32_t q = chunkBegins[chunk]; q < chunkBegins[chunk + 1]; ++q) {
             if (representative[q] != q) continue;
@@ -545,7 +562,7 @@ void CornerWelder<Corners>::emitInChunks(const Corners& corners,
             indices[q] = vertex++;
         }
     });
-    parallelFor(chunks, [&](size_t chunk) {
+    inParallel(chunkBegins[chunks], chunks, [&](size_t chunk) {
         for (uint32_t q = chunkBegins[chunk]; q < chunkBegins[chunk + 1]; ++q) {
             if (representative[q] != q) indices[q] = indices[representative[q]];
         }
