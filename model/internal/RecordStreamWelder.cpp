@@ -26,6 +26,44 @@ uint32_t rangeBegin(uint32_t cornerCount, size_t ranges, size_t range) {
     return uint32_t(uint64_t(cornerCount) * range / ranges);
 }
 
+// The corners of neighbouring facets lie near one another in a file, so
+// most corners meet their key again within a few thousand corners. A table
+// over such a window stays in the core's cache and compares keys against
+// records that are still there, which the partitions' tables, far larger and
+// holding vertices anywhere in the mesh, cannot.
+class WindowTable {
+public:
+    static constexpr uint32_t kCorners = 1 << 13;
+
+    void clear() { std::fill(slots.begin(), slots.end(), Slot{0, 0}); }
+
+    // The first corner of the window whose key sameKey finds equal to that
+    // of corner, which becomes corner where there is none. At most kCorners
+    // corners between two clears.
+    template <class SameKey>
+    uint32_t findOrInsert(uint32_t corner, uint32_t hashBits, const SameKey& sameKey) {
+        const size_t mask = slots.size() - 1;
+        for (size_t at = hashBits & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots[at];
+            if (slot.cornerPlusOne == 0) {
+                slot = Slot{hashBits, corner + 1};
+                return corner;
+            }
+            if (slot.hashBits == hashBits && sameKey(slot.cornerPlusOne - 1))
+                return slot.cornerPlusOne - 1;
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t hashBits;
+        uint32_t cornerPlusOne;  // 0: empty
+    };
+
+    // Never more than half full.
+    std::vector<Slot> slots = std::vector<Slot>(2 * kCorners, Slot{0, 0});
+};
+
 }  // namespace
 
 RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<float>& interleavedArray,
@@ -61,13 +99,16 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
         });
     };
     overPartitions(&RecordStreamWelder::lookUp);
+    takeWindowAnswers(cornerCount);
     numberNewVertices(cornerCount);
     overPartitions(&RecordStreamWelder::settleNewSlots);
 }
 
 // Each range counts its corners per partition; the counts fix where each
 // range's corners go, so that every partition lists its corners in
-// ascending order.
+// ascending order. A corner whose key an earlier corner of its window holds
+// is not filed: it notes that corner in vertexOf, whose answer it takes
+// after the look-up, since both would find the same.
 void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     const size_t ranges = rangeCount(cornerCount);
     const size_t partitionCount = partitions.size();
@@ -75,14 +116,25 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     const RecordCorners corners(chunkRecords);
     parallelFor(ranges, [&](size_t range) {
         uint32_t* counts = cursors.data() + range * partitionCount;
-        Key key;
-        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
-             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+        WindowTable window;
+        Key key, other;
+        const uint32_t begin = rangeBegin(cornerCount, ranges, range);
+        for (uint32_t q = begin; q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+            if ((q - begin) % WindowTable::kCorners == 0) window.clear();
             if (!corners.key(q, key)) {
                 partitionOf[q] = kWithoutKey;
                 continue;
             }
             const uint64_t hash = key.hash(seed);
+            const uint32_t first = window.findOrInsert(q, uint32_t(hash), [&](uint32_t earlier) {
+                corners.key(earlier, other);
+                return other == key;
+            });
+            if (first != q) {
+                partitionOf[q] = kSeenInWindow;
+                vertexOf[q] = first;
+                continue;
+            }
             partitionOf[q] = partitionBits == 0 ? 0 : uint32_t(hash >> (64 - partitionBits));
             ++counts[partitionOf[q]];
         }
@@ -104,9 +156,21 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
              q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
             if (partitionOf[q] == kWithoutKey) {
                 found[q] = kPending | q;  // equals nothing: a vertex of its own
-            } else {
+            } else if (partitionOf[q] != kSeenInWindow) {
                 filed[cursor[partitionOf[q]]++] = q;
             }
+        }
+    });
+}
+
+// The first corner of a key in a window was looked up, and is never itself
+// one that takes another's answer.
+void RecordStreamWelder::takeWindowAnswers(uint32_t cornerCount) {
+    const size_t ranges = rangeCount(cornerCount);
+    parallelFor(ranges, [&](size_t range) {
+        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
+             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+            if (partitionOf[q] == kSeenInWindow) found[q] = found[vertexOf[q]];
         }
     });
 }

@@ -59,6 +59,9 @@ private:
 
     static constexpr uint32_t kPending = uint32_t(1) << 31;
     static constexpr uint32_t kWithoutKey = UINT32_MAX;
+    // A partition number no partition has: the corner's key was met before
+    // in its window.
+    static constexpr uint32_t kSeenInWindow = UINT32_MAX - 1;
 
     void fileByPartition(uint32_t cornerCount);
     struct Hashed {
@@ -67,6 +70,7 @@ private:
     };
 
     void lookUp(size_t partition);
+    void takeWindowAnswers(uint32_t cornerCount);
     uint32_t findOrInsert(Partition& partition, uint32_t corner, const Hashed& hashed);
     bool sameKey(const Key& key, uint32_t value) const;
     void numberNewVertices(uint32_t cornerCount);

@@ -140,11 +140,9 @@ TEST(CornerWelder, EmitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
     EXPECT_TRUE(std::isnan(welded.vertices[9]));
 }
 
-// The chunked weld of big binary files must give the whole-file weld's mesh
-// bit for bit, whatever the chunk sizes: shared positions, signed zeros and
-// NaNs across chunk borders, and chunks of one record.
-TEST(CornerWelder, WeldingRecordsInChunksGivesTheWholeFileWeld) {
-    const std::vector<Facet> soup = MeshGenerator::randomSoup(42, 20000);
+namespace {
+
+void expectChunkedWeldIsTheWholeWeld(const std::vector<Facet>& soup) {
     const std::string file = StlEncoder::binary(soup);
     const uint32_t records = uint32_t(soup.size());
     const Welded whole = weldRecords(file, 3 * records);
@@ -168,6 +166,21 @@ TEST(CornerWelder, WeldingRecordsInChunksGivesTheWholeFileWeld) {
         ASSERT_EQ(interleaved.size(), expected.size()) << "chunks of " << chunk;
         EXPECT_EQ(0, std::memcmp(interleaved.data(), expected.data(), 4 * expected.size()))
             << "chunks of " << chunk;
+    }
+}
+
+}  // namespace
+
+// The chunked weld of big binary files must give the whole-file weld's mesh
+// bit for bit, whatever the chunk sizes: shared positions, signed zeros and
+// NaNs across chunk borders, and chunks of one record; and a torus, whose
+// corners mostly meet their key again a few records on, within and across
+// the windows a chunk is first welded in.
+TEST(CornerWelder, WeldingRecordsInChunksGivesTheWholeFileWeld) {
+    for (const std::vector<Facet>& soup :
+         {MeshGenerator::randomSoup(42, 20000), MeshGenerator::torusOfAbout(30000)}) {
+        SCOPED_TRACE(soup.size());
+        expectChunkedWeldIsTheWholeWeld(soup);
     }
 }
 
