@@ -15,7 +15,10 @@
 // numbered in order of first use. It is the mesh the weld of the whole soup
 // gives, bit for bit, whatever the chunk sizes and the threads.
 //
-// How: the corners of a chunk are filed by the top bits of their key's hash
+// How: each window of a few thousand corners of a chunk is first welded in a
+// table of its own, in cache; only the first corner of each key in a window
+// goes on, and the others take its answer. Those corners are filed by the
+// top bits of their key's hash
 // into partitions, each with a small open-addressing table of its own (so a
 // table stays in a core's cache while its corners are looked up). A slot
 // holds 32 more bits of the hash and the vertex number; the key itself is
@@ -90,5 +93,7 @@ private:
     std::vector<uint32_t> filed;
     std::vector<uint32_t> filedStarts;
     std::vector<uint32_t> found;
+    // A corner's vertex once numbered; before the look-up, for a corner met
+    // again in its window, the first corner of its key there.
     std::vector<uint32_t> vertexOf;
 };
