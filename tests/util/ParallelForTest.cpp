@@ -74,8 +74,10 @@ TEST(ParallelFor, NestedCallsRunEveryTask) {
 // neither wait for them nor be left to run on one thread.
 TEST(ParallelFor, AForkedChildRunsItsCallsOnThreadsOfItsOwn) {
     if (usableCoreCount() < 2) GTEST_SKIP() << "one core: every call runs on the caller";
-    parallelFor(
-        64, [](size_t) {}, 4);
+    // The parent's threads are started and idle before the fork: a thread
+    // still starting holds locks of the C library's that the child would
+    // inherit held.
+    threadsThatRan(32, 4);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(threadsThatRan(32, 4).size() >= 2 ? 0 : 1);
