@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "CornerWelder.h"
+#include "HugePages.h"
 #include "IndexedCorners.h"
 #include "ParallelFor.h"
 #include "SoupCorners.h"
@@ -186,8 +187,8 @@ void StlModel::buildInterleavedArray() {
 void StlModel::splitInterleavedArray() {
     constexpr size_t kVerticesPerPiece = 1 << 16;
     const size_t vertexCount = interleavedArray.size() / 6;
-    vertices.resize(3 * vertexCount);
-    normals.resize(3 * vertexCount);
+    resizeOnHugePages(vertices, 3 * vertexCount);
+    resizeOnHugePages(normals, 3 * vertexCount);
     parallelFor((vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece, [&](size_t piece) {
         const size_t last = std::min(vertexCount, (piece + 1) * kVerticesPerPiece);
         for (size_t k = piece * kVerticesPerPiece; k < last; ++k) {
@@ -204,14 +205,34 @@ void StlModel::rebuildInterleavedArray() {
     interleave(vertices, normals, interleavedArray);
 }
 
+// Over pieces in parallel, joined in order: each piece keeps the first of
+// equal extremes (-0 before +0, say) as one pass in order would, so the box
+// is the same bits.
 void StlModel::computeBoundingBox() {
+    constexpr size_t kVerticesPerPiece = 1 << 16;
+    const size_t vertexCount = vertices.size() / 3;
+    std::vector<BoundingBox> pieces((vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece);
+    parallelFor(pieces.size(), [&](size_t piece) {
+        BoundingBox& box = pieces[piece];
+        box.minX = box.minY = box.minZ = FLT_MAX;
+        box.maxX = box.maxY = box.maxZ = -FLT_MAX;
+        const size_t last = std::min(vertexCount, (piece + 1) * kVerticesPerPiece);
+        for (size_t k = piece * kVerticesPerPiece; k < last; ++k) {
+            includeInRange(vertices[3 * k], box.minX, box.maxX);
+            includeInRange(vertices[3 * k + 1], box.minY, box.maxY);
+            includeInRange(vertices[3 * k + 2], box.minZ, box.maxZ);
+        }
+    });
     BoundingBox& box = boundingBox;
     box.minX = box.minY = box.minZ = FLT_MAX;
     box.maxX = box.maxY = box.maxZ = -FLT_MAX;
-    for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
-        includeInRange(vertices[i], box.minX, box.maxX);
-        includeInRange(vertices[i + 1], box.minY, box.maxY);
-        includeInRange(vertices[i + 2], box.minZ, box.maxZ);
+    for (const BoundingBox& piece : pieces) {
+        includeInRange(piece.minX, box.minX, box.maxX);
+        includeInRange(piece.maxX, box.minX, box.maxX);
+        includeInRange(piece.minY, box.minY, box.maxY);
+        includeInRange(piece.maxY, box.minY, box.maxY);
+        includeInRange(piece.minZ, box.minZ, box.maxZ);
+        includeInRange(piece.maxZ, box.minZ, box.maxZ);
     }
 }
 

@@ -95,6 +95,18 @@ Float3 directedRecordNormal(unsigned char* record) {
     return computed;
 }
 
+// Record by record, on several threads: each facet is written only in its
+// own record and its own normal.
+void directRecordNormals(unsigned char* records, size_t recordCount, Float3* normals) {
+    constexpr size_t kRecordsPerRange = 1 << 15;
+    parallelFor((recordCount + kRecordsPerRange - 1) / kRecordsPerRange, [&](size_t range) {
+        const size_t last = std::min(recordCount, (range + 1) * kRecordsPerRange);
+        for (size_t k = range * kRecordsPerRange; k < last; ++k) {
+            normals[k] = directedRecordNormal(records + k * kRecordBytes);
+        }
+    });
+}
+
 Float3 positionAt(const SoupArray<float>& positions, size_t corner) {
     return Float3{positions[3 * corner], positions[3 * corner + 1], positions[3 * corner + 2]};
 }
@@ -199,35 +211,47 @@ void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount) {
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
     const uint32_t recordsRead = uint32_t(std::fread(records, 1, byteCount, file) / kRecordBytes);
     resizeOnHugePages(faceNormals, recordsRead);
-    for (uint32_t k = 0; k < recordsRead; ++k) {
-        faceNormals[k] = directedRecordNormal(records + size_t(k) * kRecordBytes);
-    }
+    directRecordNormals(records, recordsRead, faceNormals.data());
     weldFacetCorners(RecordCorners(records), 3 * recordsRead);
     rebuildInterleavedArray();
 }
 
-// Memory is the final mesh, one chunk and the weld's table. The weld builds
-// the interleaved array; the separate arrays are split from it.
+// Memory is the final mesh, two chunks and the weld's table: the next chunk
+// is read while this one is welded. The weld builds the interleaved array;
+// the separate arrays are split from it.
 void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount) {
+    // Every record gives a normal: their pages are mapped in at once, on
+    // every core, rather than one by one as the chunks come.
     faceNormals.reserve(size_t(recordCount));
+    adviseHugePages(faceNormals.data(), faceNormals.capacity() * sizeof(faceNormals[0]));
+    prefaultInParallel(faceNormals.data(), faceNormals.capacity() * sizeof(faceNormals[0]));
     {
         RecordStreamWelder welder(recordCount, interleavedArray, indices);
-        std::vector<unsigned char> chunk(size_t(kRecordsPerChunk) * kRecordBytes);
-        for (uint64_t done = 0; done < recordCount;) {
-            const size_t wanted = size_t(std::min<uint64_t>(recordCount - done, kRecordsPerChunk));
-            // Whole records only: a partial last record is dropped.
-            const size_t got = std::fread(chunk.data(), kRecordBytes, wanted, file);
-            for (size_t k = 0; k < got; ++k) {
-                faceNormals.push_back(directedRecordNormal(chunk.data() + k * kRecordBytes));
-            }
-            welder.weldRecords(chunk.data(), uint32_t(got));
-            done += got;
-            if (got < wanted) break;
+        std::vector<unsigned char> chunk, next;
+        resizeOnHugePages(chunk, size_t(kRecordsPerChunk) * kRecordBytes);
+        resizeOnHugePages(next, chunk.size());
+        // Whole records only: a partial last record is dropped.
+        size_t wanted = size_t(std::min(recordCount, kRecordsPerChunk));
+        size_t got = std::fread(chunk.data(), kRecordBytes, wanted, file);
+        for (uint64_t done = got; got > 0; done += got) {
+            const size_t nextWanted =
+                got < wanted ? 0 : size_t(std::min(recordCount - done, kRecordsPerChunk));
+            size_t nextGot = 0;
+            runTogether([&] { nextGot = std::fread(next.data(), kRecordBytes, nextWanted, file); },
+                        [&] {
+                            faceNormals.resize(faceNormals.size() + got);
+                            directRecordNormals(chunk.data(), got, faceNormals.data() + done - got);
+                            welder.weldRecords(chunk.data(), uint32_t(got));
+                        });
+            chunk.swap(next);
+            wanted = nextWanted;
+            got = nextGot;
         }
     }
     releaseFreedMemory();
-    // The reservations were for the largest mesh the file could give.
-    interleavedArray.shrink_to_fit();
+    // The vertices' reservation was for the largest mesh the file could give:
+    // it stays, since only the pages written are in use, and copying the
+    // array to its size would cost more than the rest of the read's tail.
     indices.shrink_to_fit();
     splitInterleavedArray();
     interleavedArrayStride = 24;

@@ -14,6 +14,13 @@
 // no such thing.
 void adviseHugePages(void* data, size_t bytes);
 
+// Maps the pages of [data, data + bytes) in at once, on several threads, as
+// a first write would, but without writing: the kernel zeroes every fresh
+// page it hands out, and on one thread that zeroing was measured as most of
+// the serial time of a chunked read. For memory about to be written whole;
+// does nothing where the system offers no such call.
+void prefaultInParallel(void* data, size_t bytes);
+
 // count elements left uninitialised, on huge pages where the system has
 // them: for scratch that is written before it is read. Throws
 // std::bad_alloc when memory runs out.
@@ -26,14 +33,16 @@ std::unique_ptr<T[]> newOnHugePages(size_t count) {
 
 // Resizes array to count elements as resize does, for an array whose
 // elements are all to be written anew: storage it lacks is fresh, on huge
-// pages where the system has them, and the old elements are not kept when
-// it grows. Throws std::bad_alloc when memory runs out.
+// pages where the system has them, faulted in on several threads, and the
+// old elements are not kept when it grows. Throws std::bad_alloc when memory
+// runs out.
 template <class T>
 void resizeOnHugePages(std::vector<T>& array, size_t count) {
     if (array.capacity() < count) {
         std::vector<T>().swap(array);
         array.reserve(count);
         adviseHugePages(array.data(), count * sizeof(T));
+        prefaultInParallel(array.data(), count * sizeof(T));
     }
     array.resize(count);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "HugePages.h"
 #include "ParallelFor.h"
 #include "Prefetch.h"
 #include "RecordCorners.h"
@@ -78,6 +79,12 @@ RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<float>&
     partitions.resize(size_t(1) << partitionBits);
     interleaved.reserve(size_t(18 * recordCount));
     indices.reserve(size_t(3 * recordCount));
+    // Every record gives its three indices, so their pages are all mapped in
+    // now, on every core; the vertices, whose count is not known, are mapped
+    // as each chunk adds them.
+    adviseHugePages(interleaved.data(), interleaved.capacity() * sizeof(float));
+    adviseHugePages(indices.data(), indices.capacity() * sizeof(uint32_t));
+    prefaultInParallel(indices.data(), indices.capacity() * sizeof(uint32_t));
 }
 
 void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t recordCount) {
@@ -91,11 +98,9 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
     // A small chunk is not worth starting threads for.
     const size_t tasks =
         std::min({partitions.size(), 2 * parallelWorkerCount(), rangeCount(cornerCount)});
-    auto overPartitions = [&](void (RecordStreamWelder::*step)(size_t)) {
+    auto overPartitions = [&](void (RecordStreamWelder::*step)(size_t, size_t)) {
         parallelFor(tasks, [&](size_t task) {
-            const size_t first = partitions.size() * task / tasks;
-            const size_t last = partitions.size() * (task + 1) / tasks;
-            for (size_t partition = first; partition < last; ++partition) (this->*step)(partition);
+            (this->*step)(partitions.size() * task / tasks, partitions.size() * (task + 1) / tasks);
         });
     };
     overPartitions(&RecordStreamWelder::lookUp);
@@ -135,7 +140,7 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
                 vertexOf[q] = first;
                 continue;
             }
-            partitionOf[q] = partitionBits == 0 ? 0 : uint32_t(hash >> (64 - partitionBits));
+            partitionOf[q] = partitionOfHash(hash);
             ++counts[partitionOf[q]];
         }
     });
@@ -176,30 +181,44 @@ void RecordStreamWelder::takeWindowAnswers(uint32_t cornerCount) {
 }
 
 // Two waits are hidden by fetching ahead: a corner's record, well ahead, and
-// its table slot, once the record is there to hash. The key and its hash
-// are formed from the record rather than kept per corner, which would be one
-// more wait per corner.
-void RecordStreamWelder::lookUp(size_t partitionNumber) {
+// its table slot, once the record is there to hash. The key and its hash are formed from the
+// record rather than kept per corner, which would be one more wait per
+// corner. A partition gets a few dozen corners of a chunk, so the fetching
+// runs on across the partitions of the range: the filed corners of
+// neighbouring partitions follow one another.
+void RecordStreamWelder::lookUp(size_t firstPartition, size_t lastPartition) {
     constexpr size_t kRecordAhead = 16;
     constexpr size_t kSlotAhead = 8;
-    Partition& partition = partitions[partitionNumber];
-    partition.newCorners.clear();
-    if (partition.slots.empty()) partition.slots.assign(16, Slot{0, kWithoutKey});
+    for (size_t p = firstPartition; p < lastPartition; ++p) {
+        partitions[p].newCorners.clear();
+        if (partitions[p].slots.empty()) partitions[p].slots.assign(16, Slot{0, kWithoutKey});
+    }
     const RecordCorners corners(chunkRecords);
-    const uint32_t* filedCorners = filed.data() + filedStarts[partitionNumber];
-    const size_t count = filedStarts[partitionNumber + 1] - filedStarts[partitionNumber];
+    const uint32_t* filedCorners = filed.data();
+    const size_t end = filedStarts[lastPartition];
     Hashed ahead[kSlotAhead];
+    Partition* partitionAhead[kSlotAhead];
     auto hashAhead = [&](size_t i) {
         Hashed& hashed = ahead[i % kSlotAhead];
         corners.key(filedCorners[i], hashed.key);
-        hashed.hashBits = uint32_t(hashed.key.hash(seed));
+        const uint64_t hash = hashed.key.hash(seed);
+        hashed.hashBits = uint32_t(hash);
+        Partition& partition = partitions[partitionOfHash(hash)];
+        partitionAhead[i % kSlotAhead] = &partition;
         prefetch(&partition.slots[slotOf(partition, hashed.hashBits)]);
     };
-    for (size_t i = 0; i < std::min(count, kSlotAhead); ++i) hashAhead(i);
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kRecordAhead < count) prefetch(corners.location(filedCorners[i + kRecordAhead]));
+    const size_t begin = filedStarts[firstPartition];
+    for (size_t i = begin; i < std::min(end, begin + kSlotAhead); ++i) hashAhead(i);
+    for (size_t i = begin; i < end; ++i) {
+        if (i + kRecordAhead < end) {
+            const auto* record =
+                static_cast<const unsigned char*>(corners.location(filedCorners[i + kRecordAhead]));
+            prefetch(record);
+            prefetch(record + RecordCorners::kRecordBytes - 1);
+        }
         const Hashed hashed = ahead[i % kSlotAhead];
-        if (i + kSlotAhead < count) hashAhead(i + kSlotAhead);
+        Partition& partition = *partitionAhead[i % kSlotAhead];
+        if (i + kSlotAhead < end) hashAhead(i + kSlotAhead);
         found[filedCorners[i]] = findOrInsert(partition, filedCorners[i], hashed);
     }
 }
@@ -247,6 +266,9 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     firstVertex[0] = uint32_t(interleaved.size() / 6);
     for (size_t range = 0; range < ranges; ++range) firstVertex[range + 1] += firstVertex[range];
     // Within the capacity reserved, so the array never moves.
+    const size_t oldSize = interleaved.size();
+    prefaultInParallel(interleaved.data() + oldSize,
+                       (6 * size_t(firstVertex[ranges]) - oldSize) * sizeof(float));
     interleaved.resize(6 * size_t(firstVertex[ranges]));
     const size_t cornerBase = indices.size();
     indices.resize(cornerBase + cornerCount);
@@ -275,15 +297,23 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
 
 // The slots of keys first seen in this chunk learn their vertex numbers, for
 // the chunks that follow.
-void RecordStreamWelder::settleNewSlots(size_t partitionNumber) {
-    Partition& partition = partitions[partitionNumber];
-    const size_t mask = partition.slots.size() - 1;
-    for (const NewCorner& added : partition.newCorners) {
-        size_t at = slotOf(partition, added.hashBits);
-        while (partition.slots[at].value != (kPending | added.corner)) at = (at + 1) & mask;
-        partition.slots[at].value = vertexOf[added.corner];
+void RecordStreamWelder::settleNewSlots(size_t firstPartition, size_t lastPartition) {
+    for (size_t p = firstPartition; p < lastPartition; ++p) {
+        Partition& partition = partitions[p];
+        const size_t mask = partition.slots.size() - 1;
+        for (const NewCorner& added : partition.newCorners) {
+            size_t at = slotOf(partition, added.hashBits);
+            while (partition.slots[at].value != (kPending | added.corner)) at = (at + 1) & mask;
+            partition.slots[at].value = vertexOf[added.corner];
+        }
+        partition.newCorners.clear();
     }
-    partition.newCorners.clear();
+}
+
+// The top bits of the hash, so that the slot's bits, taken from the bottom,
+// still spread a partition's keys over its table.
+uint32_t RecordStreamWelder::partitionOfHash(uint64_t hash) const {
+    return partitionBits == 0 ? 0 : uint32_t(hash >> (64 - partitionBits));
 }
 
 size_t RecordStreamWelder::slotOf(const Partition& partition, uint32_t hashBits) {

@@ -72,12 +72,13 @@ private:
         uint32_t hashBits;
     };
 
-    void lookUp(size_t partition);
+    void lookUp(size_t firstPartition, size_t lastPartition);
     void takeWindowAnswers(uint32_t cornerCount);
     uint32_t findOrInsert(Partition& partition, uint32_t corner, const Hashed& hashed);
     bool sameKey(const Key& key, uint32_t value) const;
     void numberNewVertices(uint32_t cornerCount);
-    void settleNewSlots(size_t partition);
+    void settleNewSlots(size_t firstPartition, size_t lastPartition);
+    uint32_t partitionOfHash(uint64_t hash) const;
     static void grow(Partition& partition);
     static size_t slotOf(const Partition& partition, uint32_t hashBits);
 

@@ -149,18 +149,28 @@ TEST_F(FastReadDifferential, LargeMeshesReadExactlyAsTheReference) {
 }
 
 // A binary file too large to be read whole is read and welded in chunks; its
-// mesh must be the exact weld of its soup, as the default build makes it.
+// mesh must be the exact weld of its soup, as the default build makes it,
+// and every facet's normal must land in its own place, including those the
+// read computes (one in a thousand here, in every chunk).
 TEST_F(FastReadDifferential, ABinaryFileReadInChunksGivesTheExactWeldOfItsSoup) {
-    const std::vector<Facet> torus = MeshGenerator::torusOfAbout(1100000);
+    std::vector<Facet> torus = MeshGenerator::torusOfAbout(1100000);
+    std::vector<Float3> directed;
+    for (size_t k = 0; k < torus.size(); ++k) {
+        Facet& triangle = torus[k];
+        if (k % 1000 == 7) triangle.normal = Float3{0.0f, 0.0f, 0.0f};
+        directed.push_back(k % 1000 == 7
+                               ? StlModel::computeFaceNormal(
+                                     triangle.corners[0], triangle.corners[1], triangle.corners[2])
+                               : triangle.normal);
+    }
     StlModel model;
     ASSERT_TRUE(model.read(fixtures::writeFile("chunked.stl", StlEncoder::binary(torus)).c_str()));
     std::vector<float> positions, normals;
     std::vector<uint32_t> indices;
-    for (const Facet& triangle : torus) {
-        for (const Float3& corner : triangle.corners) {
+    for (size_t k = 0; k < torus.size(); ++k) {
+        for (const Float3& corner : torus[k].corners) {
             positions.insert(positions.end(), {corner.x, corner.y, corner.z});
-            normals.insert(normals.end(),
-                           {triangle.normal.x, triangle.normal.y, triangle.normal.z});
+            normals.insert(normals.end(), {directed[k].x, directed[k].y, directed[k].z});
             indices.push_back(uint32_t(indices.size()));
         }
     }
@@ -177,7 +187,10 @@ TEST_F(FastReadDifferential, ABinaryFileReadInChunksGivesTheExactWeldOfItsSoup) 
                              model.interleavedBytes()));
     EXPECT_EQ(model.bounds().toText(), expected.bounds().toText());
     ASSERT_EQ(model.getFaceNormals().size(), torus.size());
-    EXPECT_TRUE(model.getFaceNormals().back() == torus.back().normal);
+    size_t misplaced = 0;
+    for (size_t k = 0; k < torus.size(); ++k)
+        misplaced += !(model.getFaceNormals()[k] == directed[k]);
+    EXPECT_EQ(misplaced, 0u);
 }
 
 // Hex floats are exact, so a text of tens of megabytes (read in several
