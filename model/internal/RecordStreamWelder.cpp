@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 #include "HugePages.h"
 #include "ParallelFor.h"
@@ -16,8 +17,16 @@ namespace {
 constexpr uint64_t kVerticesPerPartition = 4096;
 constexpr uint32_t kMostPartitionBits = 12;
 // Corners per task of a pass over the chunk's corners.
-constexpr uint32_t kCornersPerRange = 1 << 15;
+constexpr uint32_t kCornersPerRange = 1 << 14;
 constexpr size_t kMostRanges = 64;
+
+// A chunk's passes work in cache (the chunk, a window's table, a partition's
+// table) and wait on it rather than on memory, so they gain from every core,
+// not just the few that memory-bound passes keep to: at 5M triangles the read
+// took 0.39 s on 15 cores against 0.49 s on 8, for 8% more CPU time.
+void onAllCores(size_t taskCount, const std::function<void(size_t task)>& task) {
+    parallelFor(taskCount, task, usableCoreCount());
+}
 
 size_t rangeCount(uint32_t cornerCount) {
     return std::clamp<size_t>(cornerCount / kCornersPerRange, 1, kMostRanges);
@@ -97,9 +106,9 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
     fileByPartition(cornerCount);
     // A small chunk is not worth starting threads for.
     const size_t tasks =
-        std::min({partitions.size(), 2 * parallelWorkerCount(), rangeCount(cornerCount)});
+        std::min({partitions.size(), 2 * usableCoreCount(), rangeCount(cornerCount)});
     auto overPartitions = [&](void (RecordStreamWelder::*step)(size_t, size_t)) {
-        parallelFor(tasks, [&](size_t task) {
+        onAllCores(tasks, [&](size_t task) {
             (this->*step)(partitions.size() * task / tasks, partitions.size() * (task + 1) / tasks);
         });
     };
@@ -119,7 +128,7 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     const size_t partitionCount = partitions.size();
     std::vector<uint32_t> cursors(ranges * partitionCount, 0);
     const RecordCorners corners(chunkRecords);
-    parallelFor(ranges, [&](size_t range) {
+    onAllCores(ranges, [&](size_t range) {
         uint32_t* counts = cursors.data() + range * partitionCount;
         WindowTable window;
         Key key, other;
@@ -155,7 +164,7 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
         }
     }
     filedStarts[partitionCount] = total;
-    parallelFor(ranges, [&](size_t range) {
+    onAllCores(ranges, [&](size_t range) {
         uint32_t* cursor = cursors.data() + range * partitionCount;
         for (uint32_t q = rangeBegin(cornerCount, ranges, range);
              q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
@@ -172,7 +181,7 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
 // one that takes another's answer.
 void RecordStreamWelder::takeWindowAnswers(uint32_t cornerCount) {
     const size_t ranges = rangeCount(cornerCount);
-    parallelFor(ranges, [&](size_t range) {
+    onAllCores(ranges, [&](size_t range) {
         for (uint32_t q = rangeBegin(cornerCount, ranges, range);
              q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
             if (partitionOf[q] == kSeenInWindow) found[q] = found[vertexOf[q]];
@@ -255,7 +264,7 @@ bool RecordStreamWelder::sameKey(const Key& key, uint32_t value) const {
 void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     const size_t ranges = rangeCount(cornerCount);
     std::vector<uint32_t> firstVertex(ranges + 1, 0);
-    parallelFor(ranges, [&](size_t range) {
+    onAllCores(ranges, [&](size_t range) {
         uint32_t owned = 0;
         for (uint32_t q = rangeBegin(cornerCount, ranges, range);
              q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
@@ -273,7 +282,7 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     const size_t cornerBase = indices.size();
     indices.resize(cornerBase + cornerCount);
     const RecordCorners corners(chunkRecords);
-    parallelFor(ranges, [&](size_t range) {
+    onAllCores(ranges, [&](size_t range) {
         uint32_t vertex = firstVertex[range];
         for (uint32_t q = rangeBegin(cornerCount, ranges, range);
              q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
@@ -286,7 +295,7 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
             vertexOf[q] = vertex++;
         }
     });
-    parallelFor(ranges, [&](size_t range) {
+    onAllCores(ranges, [&](size_t range) {
         for (uint32_t q = rangeBegin(cornerCount, ranges, range);
              q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
             const uint32_t value = found[q];
