@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+
+#include "HugePages.h"
 #endif
 
 namespace {
@@ -19,6 +21,10 @@ const uintptr_t kHugePageBytes = uintptr_t(2) << 20;
 // Well below the trim threshold, so freeing the reserve never shrinks the
 // heap again.
 const uint64_t kLargestReserve = uint64_t(1) << 30;
+
+// Set once freed memory is kept: only then does a block freed here stay
+// mapped for the next allocation.
+bool keepingFreedMemory = false;
 
 // Grows the heap by `bytes` at once, without touching it, and asks for huge
 // pages over it: the big arrays then fault in 2 MB at a time and walk far
@@ -47,7 +53,20 @@ void keepFreedMemoryForReuse(uint64_t expectedPeakBytes) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     reserveHugePageHeap(size_t(std::min(expectedPeakBytes, kLargestReserve)));
+    keepingFreedMemory = true;
 #else
     (void)expectedPeakBytes;
+#endif
+}
+
+void prefaultMemoryForUpload(uint64_t bytes) {
+#if defined(__GLIBC__)
+    if (!keepingFreedMemory) return;
+    void* const block = std::malloc(size_t(bytes));
+    if (block == nullptr) return;
+    prefaultInParallel(block, size_t(bytes));
+    std::free(block);
+#else
+    (void)bytes;
 #endif
 }

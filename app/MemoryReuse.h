@@ -12,3 +12,11 @@
 // stays mapped until reused. Does nothing where the C library offers no such
 // control.
 void keepFreedMemoryForReuse(uint64_t expectedPeakBytes);
+
+// Just before the upload: maps in, on every core, `bytes` of free memory for
+// the allocations about to come (the driver's copies of the buffers and the
+// work of its first frame), so that the kernel zeroes those fresh pages in
+// parallel rather than one by one inside the driver on the main thread. The
+// memory stays free, held for reuse. Does nothing unless
+// keepFreedMemoryForReuse has taken effect.
+void prefaultMemoryForUpload(uint64_t bytes);

@@ -101,6 +101,11 @@ void prepareFirstFrame(double loadSeconds) {
     std::future<ModelMeasures> measuring = measureBesideUpload(appState.model);
     const ModelFrame frame = placeCamera();
     setPerspectiveProjection();
+    // The driver copies the interleaved and index arrays before the first
+    // frame and the separate arrays after it, and needs room for its own
+    // work on that frame: about twice the first two in all.
+    const StlModel& model = appState.model;
+    prefaultMemoryForUpload(2 * (uint64_t(model.interleavedBytes()) + model.indexBytes()));
     setUpBufferObjects();
     const ModelMeasures measures =
         measuring.valid() ? measuring.get() : measureModel(appState.model);
