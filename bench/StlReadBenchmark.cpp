@@ -7,7 +7,8 @@
 // threads) and the peak memory each run adds, with each row's ratio to the
 // production read, and the bound the reader keeps its peak within: for a
 // binary file the final model plus 64 MB, for an ASCII file the final model
-// plus the file's size. With --big also a binary file of 10M identical
+// plus the file's size; with the remap present, the weld's CPU time over
+// the remap's, run by run in turn. With --big also a binary file of 10M identical
 // triangles. Last the mesh health check against the read at 1M and 5M
 // triangles. Linux only (fork, getrusage, /proc).
 //
@@ -142,6 +143,40 @@ bool selected(const Contender& contender, const Options& options) {
     });
 }
 
+const Contender* findContender(const std::vector<Contender>& all, const char* name,
+                               const Options& options) {
+    for (const Contender& contender : all) {
+        if (std::strcmp(contender.name, name) == 0) {
+            return selected(contender, options) ? &contender : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The weld's CPU time against the remap's, the two run in turn and divided
+// run by run: drift of a shared machine then moves both sides of each ratio
+// alike, where the medians of the rows above, taken minutes apart, may each
+// move by a fifth.
+void printPairedWeldRatio(const BenchFile& file, const Options& options) {
+    const std::vector<Contender> all = contenders();
+    const Contender* weld = findContender(all, "stlview weld", options);
+    const Contender* remap = findContender(all, "meshopt remap", options);
+    if (weld == nullptr || remap == nullptr) return;
+    std::vector<double> ratios;
+    for (int run = 0; run < options.runs; ++run) {
+        const auto cpuOf = [&](const Contender& contender) {
+            return runInChild(
+                       [&](const std::function<void()>& start) { contender.run(file, start); })
+                .cpuMs;
+        };
+        const double weldCpu = cpuOf(*weld);
+        ratios.push_back(weldCpu / cpuOf(*remap));
+    }
+    const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%-10s weld cpu / remap cpu, run by run: median %.2f (%.2f to %.2f, %d pairs)\n",
+                file.label.c_str(), median(ratios), *least, *most, options.runs);
+}
+
 void benchmark(const BenchFile& file, const Options& options) {
     Measure ours;
     for (const Contender& contender : contenders()) {
@@ -163,6 +198,7 @@ void benchmark(const BenchFile& file, const Options& options) {
     std::printf("%-10s bound: final model + %s = %.1f MB; the read's peak %.1f MB is %s\n",
                 file.label.c_str(), file.binary ? "64 MB" : "file", boundMB, ours.peakMB,
                 ours.peakMB <= boundMB ? "within" : "OVER");
+    printPairedWeldRatio(file, options);
 }
 
 BenchFile writeFile(const std::vector<Facet>& soup, bool binary, const char* sizeLabel,
