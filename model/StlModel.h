@@ -77,8 +77,9 @@ public:
     // text in large blocks; the weld hashes exact bits (linear time). A read
     // may run a few helper threads, all finished before it returns; the
     // result never depends on them. Memory at the peak, beside the previous
-    // mesh: for a binary file the final mesh plus a bounded window (a chunk
-    // of records and the weld's table, a few tens of megabytes); for an
+    // mesh: for a binary file the final mesh plus a bounded window (two
+    // chunks of records, one welded while the next is read, and the weld's
+    // table, a few tens of megabytes); for an
     // ASCII file the final mesh, its soup (48 bytes per triangle) and one
     // block of text. A line longer than a block is scanned for its keywords
     // without being held whole.

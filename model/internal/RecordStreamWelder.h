@@ -5,9 +5,9 @@
 
 #include "WeldKey.h"
 
-// Welds binary STL records chunk by chunk as they are read, so that no more
-// than one chunk of the file is held at a time: memory is the final mesh,
-// one chunk and a table over the distinct vertices.
+// Welds binary STL records chunk by chunk as they are read, so that the file
+// is never held whole: memory is the final mesh, the chunk being welded and
+// a table over the distinct vertices.
 //
 // The result is the exact weld: every corner is given the vertex of the
 // first corner before it (in file order) with an equal position and normal,
