@@ -49,6 +49,14 @@ void includeInRange(float value, float& minimum, float& maximum) {
     if (value > maximum) maximum = value;
 }
 
+// A piece's range, found as includeInRange finds it: its bounds are finite,
+// or FLT_MAX and -FLT_MAX when the piece had no finite value, which then
+// moves nothing.
+void joinRange(float low, float high, float& minimum, float& maximum) {
+    if (minimum > low) minimum = low;
+    if (high > maximum) maximum = high;
+}
+
 }  // namespace
 
 StlModel::StlModel() : errorMessage("No Error.") {}
@@ -227,12 +235,9 @@ void StlModel::computeBoundingBox() {
     box.minX = box.minY = box.minZ = FLT_MAX;
     box.maxX = box.maxY = box.maxZ = -FLT_MAX;
     for (const BoundingBox& piece : pieces) {
-        includeInRange(piece.minX, box.minX, box.maxX);
-        includeInRange(piece.maxX, box.minX, box.maxX);
-        includeInRange(piece.minY, box.minY, box.maxY);
-        includeInRange(piece.maxY, box.minY, box.maxY);
-        includeInRange(piece.minZ, box.minZ, box.maxZ);
-        includeInRange(piece.maxZ, box.minZ, box.maxZ);
+        joinRange(piece.minX, piece.maxX, box.minX, box.maxX);
+        joinRange(piece.minY, piece.maxY, box.minY, box.maxY);
+        joinRange(piece.minZ, piece.maxZ, box.minZ, box.maxZ);
     }
 }
 

@@ -189,12 +189,12 @@ void RecordStreamWelder::takeWindowAnswers(uint32_t cornerCount) {
     });
 }
 
-// Two waits are hidden by fetching ahead: a corner's record, well ahead, and
-// its table slot, once the record is there to hash. The key and its hash are formed from the
-// record rather than kept per corner, which would be one more wait per
-// corner. A partition gets a few dozen corners of a chunk, so the fetching
-// runs on across the partitions of the range: the filed corners of
-// neighbouring partitions follow one another.
+// Two waits are hidden by fetching ahead: a corner's record (both of its
+// cache lines), well ahead, and its table slot, once the record is there to
+// hash. The key and its hash are formed from the record rather than kept per
+// corner, which would be one more wait per corner. A partition gets a few
+// dozen corners of a chunk, so the fetching runs on across the partitions of
+// the range: the filed corners of neighbouring partitions follow one another.
 void RecordStreamWelder::lookUp(size_t firstPartition, size_t lastPartition) {
     constexpr size_t kRecordAhead = 16;
     constexpr size_t kSlotAhead = 8;

@@ -174,6 +174,14 @@ TEST(BoundingBox, TextListsMinimaThenMaxima) {
     for (const Case& c : cases) EXPECT_EQ(c.box.toText(), c.text);
 }
 
+// More vertices than one piece of the parallel pass, every one of the first
+// piece without a finite coordinate: that piece adds nothing to the box.
+std::vector<Facet> longNaNRunThenSpread() {
+    std::vector<Facet> facets(25000, Facet{n, {{nan, nan, nan}, {nan, nan, nan}, {nan, nan, nan}}});
+    facets.push_back({n, {{-1, 0, 3}, {1, 2.5f, 0}, {0, -2.5f, 1}}});
+    return facets;
+}
+
 TEST(BoundingBox, ComputedFromFiniteCoordinatesOnly) {
     struct Case {
         const char* name;
@@ -193,6 +201,8 @@ TEST(BoundingBox, ComputedFromFiniteCoordinatesOnly) {
         {"infinite coordinates",
          {{n, {{INFINITY, 1, 2}, {3, -INFINITY, 4}, {-1, 0, 5}}}},
          "(-1.000, 0.000, 2.000) - (3.000, 1.000, 5.000)"},
+        {"a long run of NaN first", longNaNRunThenSpread(),
+         "(-1.000, -2.500, 0.000) - (1.000, 2.500, 3.000)"},
         {"no vertices",
          {},
          "(" + kFltMaxText + ", " + kFltMaxText + ", " + kFltMaxText + ") - (-" + kFltMaxText +
