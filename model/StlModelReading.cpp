@@ -222,9 +222,7 @@ void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount) {
 void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount) {
     // Every record gives a normal: their pages are mapped in at once, on
     // every core, rather than one by one as the chunks come.
-    faceNormals.reserve(size_t(recordCount));
-    adviseHugePages(faceNormals.data(), faceNormals.capacity() * sizeof(faceNormals[0]));
-    prefaultInParallel(faceNormals.data(), faceNormals.capacity() * sizeof(faceNormals[0]));
+    reserveOnHugePages(faceNormals, size_t(recordCount));
     {
         RecordStreamWelder welder(recordCount, interleavedArray, indices);
         std::vector<unsigned char> chunk, next;

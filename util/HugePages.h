@@ -31,6 +31,16 @@ std::unique_ptr<T[]> newOnHugePages(size_t count) {
     return array;
 }
 
+// Reserves count elements for an array whose reservation is all to be
+// written: on huge pages where the system has them, faulted in on several
+// threads. Throws std::bad_alloc when memory runs out.
+template <class T>
+void reserveOnHugePages(std::vector<T>& array, size_t count) {
+    array.reserve(count);
+    adviseHugePages(array.data(), array.capacity() * sizeof(T));
+    prefaultInParallel(array.data(), array.capacity() * sizeof(T));
+}
+
 // Resizes array to count elements as resize does, for an array whose
 // elements are all to be written anew: storage it lacks is fresh, on huge
 // pages where the system has them, faulted in on several threads, and the
@@ -40,9 +50,7 @@ template <class T>
 void resizeOnHugePages(std::vector<T>& array, size_t count) {
     if (array.capacity() < count) {
         std::vector<T>().swap(array);
-        array.reserve(count);
-        adviseHugePages(array.data(), count * sizeof(T));
-        prefaultInParallel(array.data(), count * sizeof(T));
+        reserveOnHugePages(array, count);
     }
     array.resize(count);
 }

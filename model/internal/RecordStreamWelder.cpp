@@ -86,14 +86,12 @@ RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<float>&
     // Any seed gives the same result; a varying one only defeats crafted collisions.
     seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
     partitions.resize(size_t(1) << partitionBits);
-    interleaved.reserve(size_t(18 * recordCount));
-    indices.reserve(size_t(3 * recordCount));
     // Every record gives its three indices, so their pages are all mapped in
     // now, on every core; the vertices, whose count is not known, are mapped
     // as each chunk adds them.
+    interleaved.reserve(size_t(18 * recordCount));
     adviseHugePages(interleaved.data(), interleaved.capacity() * sizeof(float));
-    adviseHugePages(indices.data(), indices.capacity() * sizeof(uint32_t));
-    prefaultInParallel(indices.data(), indices.capacity() * sizeof(uint32_t));
+    reserveOnHugePages(indices, size_t(3 * recordCount));
 }
 
 void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t recordCount) {
