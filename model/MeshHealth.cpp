@@ -31,7 +31,8 @@ public:
     const void* location(uint32_t vertex) const { return vertices + 3 * size_t(vertex); }
     bool key(uint32_t vertex, Key& key) const {
         const float* p = vertices + 3 * size_t(vertex);
-        return key.set(0, p[0]) && key.set(1, p[1]) && key.set(2, p[2]);
+        const float values[3] = {p[0], p[1], p[2]};
+        return key.set(values);
     }
 
 private:

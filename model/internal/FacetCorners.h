@@ -26,8 +26,8 @@ public:
     bool key(uint32_t corner, Key& key) const {
         const Float3 p = position(corner);
         const Float3 n = normal(corner);
-        return key.set(0, p.x) && key.set(1, p.y) && key.set(2, p.z) && key.set(3, n.x) &&
-               key.set(4, n.y) && key.set(5, n.z);
+        const float values[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+        return key.set(values);
     }
 
 private:

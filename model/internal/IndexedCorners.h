@@ -21,10 +21,9 @@ public:
     bool key(uint32_t corner, Key& key) const {
         const float* position = vertices + 3 * size_t(indices[corner]);
         const float* normal = normals + 3 * size_t(indices[corner]);
-        for (size_t i = 0; i < 3; ++i) {
-            if (!key.set(i, position[i]) || !key.set(3 + i, normal[i])) return false;
-        }
-        return true;
+        const float values[6] = {position[0], position[1], position[2],
+                                 normal[0],   normal[1],   normal[2]};
+        return key.set(values);
     }
 
 private:

@@ -22,14 +22,13 @@ public:
     Float3 normal(uint32_t corner) const { return float3At(normalBytes(corner)); }
     const void* location(uint32_t corner) const { return normalBytes(corner); }
 
-    bool key(uint32_t corner, Key& key) const {
+    // Inlined into the weld's loops, which the compiler left calling it.
+    [[gnu::always_inline]] bool key(uint32_t corner, Key& key) const {
         const unsigned char* position = positionBytes(corner);
         const unsigned char* normal = normalBytes(corner);
-        for (size_t i = 0; i < 3; ++i) {
-            if (!key.set(i, floatAt(position + 4 * i))) return false;
-            if (!key.set(3 + i, floatAt(normal + 4 * i))) return false;
-        }
-        return true;
+        const float values[6] = {floatAt(position), floatAt(position + 4), floatAt(position + 8),
+                                 floatAt(normal),   floatAt(normal + 4),   floatAt(normal + 8)};
+        return key.set(values);
     }
 
     // STL stores floats little-endian; this compiles to a plain load on

@@ -251,7 +251,8 @@ bool RecordStreamWelder::sameKey(const Key& key, uint32_t value) const {
         RecordCorners(chunkRecords).key(value & ~kPending, other);
     } else {
         const float* v = interleaved.data() + 6 * size_t(value);
-        for (size_t i = 0; i < 6; ++i) other.set(i, v[i]);
+        const float values[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
+        other.set(values);
     }
     return key == other;
 }

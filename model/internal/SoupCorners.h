@@ -21,7 +21,8 @@ public:
 
     bool key(uint32_t corner, Key& key) const {
         const Float3& p = positions[corner];
-        return key.set(0, p.x) && key.set(1, p.y) && key.set(2, p.z);
+        const float values[3] = {p.x, p.y, p.z};
+        return key.set(values);
     }
 
 private:
