@@ -351,7 +351,8 @@ void CornerWelder<Corners>::fileEntries(const Corners& corners, const Plan& plan
                                         std::vector<uint32_t>& chunkCursors, Entry* entries) {
     inParallel(plan.cornerCount, plan.chunkCount, [&](size_t chunk) {
         uint32_t* cursors = chunkCursors.data() + chunk * plan.bucketCount();
-        for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
+        const uint32_t chunkEnd = plan.chunkBegin(chunk + 1);
+        for (uint32_t q = plan.chunkBegin(chunk); q < chunkEnd; ++q) {
             const uint32_t bucket = buckets[q];
             if (bucket < firstBucket || bucket >= lastBucket) continue;
             Entry& entry = entries[cursors[bucket]++ - firstEntry];
@@ -393,7 +394,8 @@ std::vector<uint32_t> CornerWelder<Corners>::followWindowHeads(const Plan& plan,
     std::vector<uint32_t> representativeCounts(plan.chunkCount, 0);
     inParallel(plan.cornerCount, plan.chunkCount, [&](size_t chunk) {
         uint32_t own = 0;
-        for (uint32_t q = plan.chunkBegin(chunk); q < plan.chunkBegin(chunk + 1); ++q) {
+        const uint32_t chunkEnd = plan.chunkBegin(chunk + 1);
+        for (uint32_t q = plan.chunkBegin(chunk); q < chunkEnd; ++q) {
             const uint32_t head = representative[q];
             const uint32_t headRepresentative = representative[head];
             if (headRepresentative != head) representative[q] = headRepresentative;
