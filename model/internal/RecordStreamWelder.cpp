@@ -32,8 +32,16 @@ size_t rangeCount(uint32_t cornerCount) {
     return std::clamp<size_t>(cornerCount / kCornersPerRange, 1, kMostRanges);
 }
 
-uint32_t rangeBegin(uint32_t cornerCount, size_t ranges, size_t range) {
-    return uint32_t(uint64_t(cornerCount) * range / ranges);
+// The corners [begin, end) of one of the ranges a pass is cut into, taken
+// once before its loop: the loop's writes through member arrays keep the
+// compiler from working the end out only once itself, and it is a division.
+struct CornerSpan {
+    uint32_t begin, end;
+};
+
+CornerSpan spanOfRange(uint32_t cornerCount, size_t ranges, size_t range) {
+    return CornerSpan{uint32_t(uint64_t(cornerCount) * range / ranges),
+                      uint32_t(uint64_t(cornerCount) * (range + 1) / ranges)};
 }
 
 // The corners of neighbouring facets lie near one another in a file, so
@@ -130,9 +138,9 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
         uint32_t* counts = cursors.data() + range * partitionCount;
         WindowTable window;
         Key key, other;
-        const uint32_t begin = rangeBegin(cornerCount, ranges, range);
-        for (uint32_t q = begin; q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
-            if ((q - begin) % WindowTable::kCorners == 0) window.clear();
+        const CornerSpan span = spanOfRange(cornerCount, ranges, range);
+        for (uint32_t q = span.begin; q < span.end; ++q) {
+            if ((q - span.begin) % WindowTable::kCorners == 0) window.clear();
             if (!corners.key(q, key)) {
                 partitionOf[q] = kWithoutKey;
                 continue;
@@ -164,8 +172,8 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     filedStarts[partitionCount] = total;
     onAllCores(ranges, [&](size_t range) {
         uint32_t* cursor = cursors.data() + range * partitionCount;
-        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
-             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+        const CornerSpan span = spanOfRange(cornerCount, ranges, range);
+        for (uint32_t q = span.begin; q < span.end; ++q) {
             if (partitionOf[q] == kWithoutKey) {
                 found[q] = kPending | q;  // equals nothing: a vertex of its own
             } else if (partitionOf[q] != kSeenInWindow) {
@@ -180,8 +188,8 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
 void RecordStreamWelder::takeWindowAnswers(uint32_t cornerCount) {
     const size_t ranges = rangeCount(cornerCount);
     onAllCores(ranges, [&](size_t range) {
-        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
-             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+        const CornerSpan span = spanOfRange(cornerCount, ranges, range);
+        for (uint32_t q = span.begin; q < span.end; ++q) {
             if (partitionOf[q] == kSeenInWindow) found[q] = found[vertexOf[q]];
         }
     });
@@ -265,8 +273,8 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     std::vector<uint32_t> firstVertex(ranges + 1, 0);
     onAllCores(ranges, [&](size_t range) {
         uint32_t owned = 0;
-        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
-             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+        const CornerSpan span = spanOfRange(cornerCount, ranges, range);
+        for (uint32_t q = span.begin; q < span.end; ++q) {
             owned += found[q] == (kPending | q);
         }
         firstVertex[range + 1] = owned;
@@ -283,8 +291,8 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     const RecordCorners corners(chunkRecords);
     onAllCores(ranges, [&](size_t range) {
         uint32_t vertex = firstVertex[range];
-        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
-             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+        const CornerSpan span = spanOfRange(cornerCount, ranges, range);
+        for (uint32_t q = span.begin; q < span.end; ++q) {
             if (found[q] != (kPending | q)) continue;
             const Float3 position = corners.position(q);
             const Float3 normal = corners.normal(q);
@@ -295,8 +303,8 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
         }
     });
     onAllCores(ranges, [&](size_t range) {
-        for (uint32_t q = rangeBegin(cornerCount, ranges, range);
-             q < rangeBegin(cornerCount, ranges, range + 1); ++q) {
+        const CornerSpan span = spanOfRange(cornerCount, ranges, range);
+        for (uint32_t q = span.begin; q < span.end; ++q) {
             const uint32_t value = found[q];
             indices[cornerBase + q] = value & kPending ? vertexOf[value & ~kPending] : value;
         }
