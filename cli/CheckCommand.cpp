@@ -1,59 +1,19 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "HealthReport.h"
 #include "MeshFileReports.h"
-#include "MeshHealth.h"
-#include "StlModel.h"
 #include "Subcommand.h"
 
 namespace {
 
-struct HealthCount {
-    const char* label;
-    const char* key;
-    uint32_t MeshHealth::*count;
-};
-
-const HealthCount kHealthCounts[] = {
-    {"triangles", "triangles", &MeshHealth::triangleCount},
-    {"edges", "edges", &MeshHealth::edgeCount},
-    {"boundary edges", "boundary_edges", &MeshHealth::boundaryEdges},
-    {"non-manifold edges", "non_manifold_edges", &MeshHealth::nonManifoldEdges},
-    {"inconsistent edges", "inconsistent_edges", &MeshHealth::inconsistentEdges},
-    {"degenerate triangles", "degenerate_triangles", &MeshHealth::degenerateTriangles},
-    {"duplicate triangles", "duplicate_triangles", &MeshHealth::duplicateTriangles},
-    {"disagreeing normals", "disagreeing_normals", &MeshHealth::disagreeingNormals},
-};
-
-struct HealthVerdict {
-    const char* label;
-    const char* key;
-    bool (MeshHealth::*holds)() const;
-};
-
-const HealthVerdict kHealthVerdicts[] = {
-    {"closed", "closed", &MeshHealth::isClosed},
-    {"manifold", "manifold", &MeshHealth::isManifold},
-    {"consistently wound", "consistently_wound", &MeshHealth::isConsistentlyWound},
-    {"sound", "sound", &MeshHealth::isSound},
-};
-
-FileOutcome describeHealth(const std::string& path, const StlModel& model, const StlFileFacts&,
-                           double) {
-    FileOutcome outcome{FileReport(path), true, {}};
-    MeshHealth health;
-    if (!checkMeshHealth(model, health)) {
-        outcome.error = "Not enough memory to check the mesh.";
-        return outcome;
+FileOutcome describeHealth(const std::string& path, const StlModel& model, double) {
+    ReportFields fields;
+    bool sound = false;
+    if (!healthReport(model, fields, sound)) {
+        return FileOutcome{FileReport(path), true, "Not enough memory to check the mesh."};
     }
-    for (const HealthCount& count : kHealthCounts) {
-        outcome.report.addCount(count.label, count.key, health.*count.count);
-    }
-    for (const HealthVerdict& verdict : kHealthVerdicts) {
-        outcome.report.addFlag(verdict.label, verdict.key, (health.*verdict.holds)());
-    }
-    outcome.passed = health.isSound();
-    return outcome;
+    return FileOutcome{FileReport(path, std::move(fields)), sound, {}};
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "ExitCode.h"
 #include "FilesInOrder.h"
 #include "ProgressLine.h"
-#include "StlFileFacts.h"
 #include "StlModel.h"
 #include "Subcommand.h"
 
@@ -53,7 +52,7 @@ int convert(ToolStreams& streams, const ConvertOptions& options) {
         reportFileError(streams.err, options.inPath, model.getErrorMessage());
         return kExitFileError;
     }
-    const bool binary = options.binary || (!options.ascii && stlFileFacts(options.inPath).ascii);
+    const bool binary = options.binary || (!options.ascii && model.fileFacts().ascii);
     const Matrix4 transform = transformOf(options);
     if (!model.save(options.outPath.c_str(), binary, isMoved(options) ? &transform : nullptr)) {
         reportFileError(streams.err, options.outPath, model.getErrorMessage());

@@ -12,14 +12,13 @@
 namespace {
 
 FileOutcome readAndDescribeOrThrow(const std::string& path, const DescribeFile& describe) {
-    const StlFileFacts facts = stlFileFacts(path);
     StlModel model;
     Stopwatch stopwatch;
     stopwatch.start();
     const bool read = model.read(path.c_str());
     stopwatch.stop();
     if (!read) return FileOutcome{FileReport(path), false, model.getErrorMessage()};
-    return describe(path, model, facts, stopwatch.elapsedSeconds());
+    return describe(path, model, stopwatch.elapsedSeconds());
 }
 
 FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describe) {

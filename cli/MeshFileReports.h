@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "FileReport.h"
-#include "StlFileFacts.h"
 #include "ToolStreams.h"
 
 class StlModel;
@@ -31,8 +30,8 @@ struct FileOutcome {
     std::string error;  // not empty: print this instead of the report
 };
 
-using DescribeFile = std::function<FileOutcome(const std::string& path, const StlModel& model,
-                                               const StlFileFacts& facts, double readSeconds)>;
+using DescribeFile =
+    std::function<FileOutcome(const std::string& path, const StlModel& model, double readSeconds)>;
 
 // Reads the files on a few threads, describes each (on the thread that read
 // it) and prints the reports in the order of paths: as text blocks separated

@@ -17,7 +17,7 @@ namespace {
 // short enough to hold the sample is read whole by the library instead.
 bool readsWhole(const std::string& path, const ModelPortion& portion) {
     if (portion.maxTriangles == 0) return true;
-    const StlFileFacts facts = stlFileFacts(path);
+    const StlFileFacts facts = probeStlFile(path);
     return facts.ascii && facts.sizeBytes <= asciiPrefixBytes(portion.maxTriangles);
 }
 

@@ -63,6 +63,7 @@ StlModel::StlModel() : errorMessage("No Error.") {}
 
 void StlModel::clear() {
     boundingBox = BoundingBox();
+    facts = StlFileFacts();
     interleavedArrayStride = 0;
     releaseMeshArrays();
 }
@@ -82,6 +83,7 @@ void StlModel::takeMeshFrom(StlModel& loaded) {
     faceNormals.swap(loaded.faceNormals);
     interleavedArray.swap(loaded.interleavedArray);
     boundingBox = loaded.boundingBox;
+    facts = loaded.facts;
     interleavedArrayStride = loaded.interleavedArrayStride;
 }
 

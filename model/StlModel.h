@@ -9,6 +9,7 @@
 #include "BoundingBox.h"
 #include "Float3.h"
 #include "Matrix4.h"
+#include "StlFileFacts.h"
 
 // One triangle mesh loaded from an STL file, held in the form the renderer
 // draws directly: positions, per-vertex normals, 32-bit triangle indices and
@@ -36,8 +37,9 @@ class StlModel {
 public:
     StlModel();
 
-    // Empties the mesh arrays (releasing their storage) and zeroes the box and
-    // the stride. Path parts and the error text stay.
+    // Empties the mesh arrays (releasing their storage), zeroes the box and
+    // the stride and forgets the file facts. Path parts and the error text
+    // stay.
     void clear();
 
     // --- Reading -------------------------------------------------------------
@@ -180,6 +182,10 @@ public:
     // One normal per facet of the last read, as the file gave it (directed
     // as read describes).
     const std::vector<Float3>& getFaceNormals() const { return faceNormals; }
+    // What the last successful read found in its file (encoding, size); a
+    // new or cleared model has the facts of an empty binary file. Builds and
+    // setMesh leave them alone.
+    const StlFileFacts& fileFacts() const { return facts; }
     // The path last given to read, split at its last '/' or '\\': the folder
     // part including that separator (empty when there is none), and the rest,
     // which may be empty. Set by every read with a non-null path, also one
@@ -247,6 +253,7 @@ private:
     std::vector<uint32_t> cornerWeldMap;
 
     BoundingBox boundingBox;
+    StlFileFacts facts;
     int32_t interleavedArrayStride = 0;
     std::string filePath;
     std::string fileName;

@@ -158,6 +158,8 @@ bool StlModel::read(const char* path) {
         }
         StlModel loaded;
         const StlEncoding encoding = detectStlEncoding(file.stream(), file.size());
+        loaded.facts.ascii = encoding != StlEncoding::binary;
+        loaded.facts.sizeBytes = file.size();
         if (encoding == StlEncoding::binary) {
             loaded.readBinary(file.stream(), file.size());
         } else {

@@ -22,6 +22,15 @@ const Float3 V1{1, 2, 3}, V2{4, 5, 6}, V3{7, 8, 9}, V4{10, 11, 12}, V5{13, 14, 1
 const Float3 up{0, 0, 1}, n1{1, 2, 3}, n2{0, 1, 0};
 const std::vector<Facet> kTwoFacets = {{up, {V1, V2, V3}}, {n2, {V4, V5, V6}}};
 
+// The read records the encoding it chose and the size, as the probe that
+// reads no triangles finds them.
+void expectFactsOf(const StlModel& model, const std::string& path, bool ascii, size_t size) {
+    EXPECT_EQ(model.fileFacts().ascii, ascii);
+    EXPECT_EQ(model.fileFacts().sizeBytes, size);
+    EXPECT_EQ(probeStlFile(path).ascii, ascii);
+    EXPECT_EQ(probeStlFile(path).sizeBytes, size);
+}
+
 TEST(StlRead, FailuresSetTheirMessageAndSplitThePathFirst) {
     const std::string directory = testing::TempDir();
     const std::string directoryNamedLikeAFile = directory + "directory.stl";
@@ -79,6 +88,7 @@ TEST(StlRead, FailedReadKeepsThePreviousMeshAndSuccessKeepsTheMessage) {
     EXPECT_EQ(model.getFaceNormals().size(), 2u);
     EXPECT_EQ(model.interleavedBytes(), 6u * 24);
     EXPECT_EQ(model.bounds().toText(), boxText);
+    EXPECT_EQ(model.fileFacts().sizeBytes, 84u + 2 * 50);
     EXPECT_EQ(model.getFileName(), "other.stl");
 
     ASSERT_TRUE(model.read(path.c_str()));
@@ -93,27 +103,30 @@ TEST(StlRead, TheFirstWordSolidInAnyCaseSelectsTheAsciiReader) {
     struct Case {
         std::string bytes;
         uint32_t triangles;
+        bool ascii;
     };
     const Case cases[] = {
-        {"solid" + body, 1},
-        {"Solid" + body, 1},
-        {"SOLID" + upperBody, 1},
-        {"solid" + upperBody, 0},  // a lowercase solid keeps lowercase keywords
-        {" solid" + body, 1},
-        {"\n\r\t solid" + body, 1},
-        {"\xEF\xBB\xBFsolid" + body, 1},
-        {"\xEF\xBB\xBF SoLiD" + upperBody, 1},
-        {"SOLID FACETED" + upperBody, 1},  // the name line opens no facet
-        {"soli", 0},
-        {"", 0},
+        {"solid" + body, 1, true},
+        {"Solid" + body, 1, true},
+        {"SOLID" + upperBody, 1, true},
+        {"solid" + upperBody, 0, true},  // a lowercase solid keeps lowercase keywords
+        {" solid" + body, 1, true},
+        {"\n\r\t solid" + body, 1, true},
+        {"\xEF\xBB\xBFsolid" + body, 1, true},
+        {"\xEF\xBB\xBF SoLiD" + upperBody, 1, true},
+        {"SOLID FACETED" + upperBody, 1, true},  // the name line opens no facet
+        {"soli", 0, false},
+        {"", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         StlModel model;
         ASSERT_LT(c.bytes.size(), 84u);
-        EXPECT_TRUE(model.read(fixtures::writeFile("detect.stl", c.bytes).c_str()));
+        const std::string path = fixtures::writeFile("detect.stl", c.bytes);
+        EXPECT_TRUE(model.read(path.c_str()));
         EXPECT_EQ(model.triangleCount(), c.triangles);
         EXPECT_EQ(model.getFaceNormals().size(), c.triangles);
+        expectFactsOf(model, path, c.ascii, c.bytes.size());
     }
 }
 
@@ -133,10 +146,13 @@ TEST(StlRead, ABinarySizedFileReadsAsBinaryWhateverItsHeaderSays) {
         {"solid header, count 0: text", StlEncoder::binary({}, 0, 0, "solid empty"), 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         StlModel model;
-        EXPECT_TRUE(model.read(fixtures::writeFile("solid.stl", c.bytes).c_str())) << c.name;
-        EXPECT_EQ(model.triangleCount(), c.triangles) << c.name;
-        EXPECT_EQ(model.getFaceNormals().size(), c.triangles) << c.name;
+        const std::string path = fixtures::writeFile("solid.stl", c.bytes);
+        EXPECT_TRUE(model.read(path.c_str()));
+        EXPECT_EQ(model.triangleCount(), c.triangles);
+        EXPECT_EQ(model.getFaceNormals().size(), c.triangles);
+        expectFactsOf(model, path, c.triangles == 0, c.bytes.size());
     }
     StlModel model;
     ASSERT_TRUE(model.read(fixtures::writeFile("solid.stl", cases[0].bytes).c_str()));

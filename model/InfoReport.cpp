@@ -1,0 +1,24 @@
+#include "InfoReport.h"
+
+#include "ModelReport.h"
+#include "StlModel.h"
+
+ReportFields infoReport(const StlModel& model, double readSeconds) {
+    const StlFileFacts& facts = model.fileFacts();
+    const ModelFrame frame = computeModelFrame(model.bounds());
+    const ModelMeasures measures = measureModel(model);
+    ReportFields report;
+    report.addText("encoding", "encoding", facts.encodingName());
+    report.addCount("file size (bytes)", "file_size", facts.sizeBytes);
+    report.addDouble("read time (s)", "read_seconds", readSeconds);
+    report.addCount("triangles", "triangles", model.triangleCount());
+    report.addCount("indices", "indices", model.indexCount());
+    report.addCount("vertices", "vertices", model.vertexCount());
+    report.addCount("normals", "normals", model.normalCount());
+    report.addBox("bounding box", "bounding_box", model.bounds());
+    report.addDouble("surface area", "surface_area", measures.surfaceArea);
+    report.addDouble("volume", "volume", measures.volume);
+    report.addPoint("centre", "center", frame.center);
+    report.addFloat("bounding radius", "bounding_radius", frame.radius);
+    return report;
+}
