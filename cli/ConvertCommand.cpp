@@ -3,6 +3,8 @@
 
 #include "ExitCode.h"
 #include "FilesInOrder.h"
+#include "MeshFileWriter.h"
+#include "MeshFormat.h"
 #include "ProgressLine.h"
 #include "StlModel.h"
 #include "Subcommand.h"
@@ -12,6 +14,8 @@ namespace {
 struct ConvertOptions {
     std::string inPath;
     std::string outPath;
+    std::string formatName;
+    MeshFormat format = MeshFormat::stl;
     bool ascii = false;
     bool binary = false;
     float scale = 1.0f;
@@ -52,13 +56,31 @@ int convert(ToolStreams& streams, const ConvertOptions& options) {
         reportFileError(streams.err, options.inPath, model.getErrorMessage());
         return kExitFileError;
     }
-    const bool binary = options.binary || (!options.ascii && model.fileFacts().ascii);
     const Matrix4 transform = transformOf(options);
-    if (!model.save(options.outPath.c_str(), binary, isMoved(options) ? &transform : nullptr)) {
-        reportFileError(streams.err, options.outPath, model.getErrorMessage());
+    MeshWriteOptions writing;
+    writing.format = options.format;
+    writing.ascii = options.ascii || (!options.binary && !model.fileFacts().ascii);
+    writing.transform = isMoved(options) ? &transform : nullptr;
+    std::string message;
+    if (!writeMeshFile(model, options.outPath, writing, message)) {
+        reportFileError(streams.err, options.outPath, message);
         return kExitFileError;
     }
     return kExitSuccess;
+}
+
+// OUT's format, from --to or else from OUT's extension; a usage error names
+// the known formats.
+void chooseFormat(ConvertOptions& options) {
+    if (!options.formatName.empty()) {
+        if (meshFormatNamed(options.formatName, options.format)) return;
+        throw CLI::ValidationError("--to", "unknown format \"" + options.formatName +
+                                               "\"; known formats: " + meshFormatNameList());
+    }
+    if (meshFormatOfPath(options.outPath, options.format)) return;
+    throw CLI::ValidationError("OUT", "no known format has the extension of " + options.outPath +
+                                          "; known formats: " + meshFormatNameList() +
+                                          " (or choose one with --to)");
 }
 
 }  // namespace
@@ -66,8 +88,10 @@ int convert(ToolStreams& streams, const ConvertOptions& options) {
 SubcommandRun setUpConvert(CLI::App& command) {
     auto options = std::make_shared<ConvertOptions>();
     command.add_option("IN", options->inPath, "STL file to read")->required();
-    command.add_option("OUT", options->outPath, "STL file to write (replaced as a whole)")
+    command.add_option("OUT", options->outPath, "Mesh file to write (replaced as a whole)")
         ->required();
+    command.add_option("--to", options->formatName, "Write OUT in FORMAT: " + meshFormatNameList())
+        ->type_name("FORMAT");
     CLI::Option* ascii = command.add_flag("--ascii", options->ascii, "Write ASCII STL");
     command.add_flag("--binary", options->binary, "Write binary STL")->excludes(ascii);
     command.add_option("--scale", options->scale, "Scale positions about the origin by S (> 0)")
@@ -78,8 +102,10 @@ SubcommandRun setUpConvert(CLI::App& command) {
         ->delimiter(',')
         ->expected(3);
     command.footer(
-        "Without --ascii or --binary, OUT gets the other encoding of IN. OUT is written to a\n"
-        "temporary file beside it and renamed over it only once complete, so a failed write\n"
-        "leaves OUT as it was, and IN may be OUT.");
+        "OUT's format is the one its extension names (a path without one gets STL), unless\n"
+        "--to chooses it. Without --ascii or --binary, an STL OUT gets the other encoding of\n"
+        "IN. OUT is written to a temporary file beside it and renamed over it only once\n"
+        "complete, so a failed write leaves OUT as it was, and IN may be OUT.");
+    command.callback([options] { chooseFormat(*options); });
     return [options](ToolStreams& streams) { return convert(streams, *options); };
 }

@@ -63,6 +63,47 @@ TEST(StlToolConvert, ScaleThenTranslateIsTheWritersTransform) {
     EXPECT_EQ(readAll(out), writtenByLibrary(in, true, &transform, directory + "expected"));
 }
 
+// OUT's extension, in any case, chooses the format unless --to does; a path
+// without one is STL. An unknown extension or name is a usage error that
+// lists the known formats and writes nothing.
+TEST(StlToolConvert, FormatComesFromTheExtensionOrTo) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string outName;
+        int exitStatus;
+        std::string errPart;
+    };
+    const std::vector<Case> cases = {
+        {{}, "part.STL", 0, ""},
+        {{}, "part", 0, ""},
+        {{"--to", "stl"}, "part.mesh", 0, ""},
+        {{"--to", "STL"}, "part.obj.tmp", 0, ""},
+        {{}, "part.mesh", 2, "known formats: stl"},
+        {{}, "part.", 2, "known formats: stl"},
+        {{"--to", "dxf"}, "part.stl", 2, "unknown format \"dxf\"; known formats: stl"},
+    };
+    const std::string directory = makeTestDirectory();
+    const std::string in = writeIn(directory, "in.stl", StlEncoder::ascii(oddCube()));
+    const std::string expected = writtenByLibrary(in, true, nullptr, directory + "expected");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outName);
+        const std::string out = directory + c.outName;
+        std::vector<std::string> arguments = {"convert"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(in);
+        arguments.push_back(out);
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitStatus, c.exitStatus);
+        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+        if (c.exitStatus == 0) {
+            EXPECT_EQ(readAll(out), expected);
+            std::filesystem::remove(out);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
+}
+
 // The whole file is read before the temporary one replaces it.
 TEST(StlToolConvert, InPlaceKeepsTheMesh) {
     const std::string directory = makeTestDirectory();

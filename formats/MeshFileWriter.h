@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "Matrix4.h"
+#include "MeshFormat.h"
+#include "StlModel.h"
+
+// How a mesh is written: the format, its encoding where it has two, and an
+// optional transform of the positions (normals turn with its upper-left
+// 3x3, not rescaled), as StlModel::save takes it.
+struct MeshWriteOptions {
+    MeshFormat format = MeshFormat::stl;
+    // STL: ASCII text, else binary.
+    bool ascii = false;
+    // Not owned; null for none. Must stay valid during the call.
+    const Matrix4* transform = nullptr;
+};
+
+// Writes the model's mesh to path in the chosen format. Every format goes
+// through AtomicFileWriter, so a failure leaves the target as it was. STL
+// is StlModel::save itself. Returns false with the writer's message in
+// errorMessage (which ends in the path) on failure; errorMessage is not
+// touched on success. The mesh is not changed.
+bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOptions& options,
+                   std::string& errorMessage);
