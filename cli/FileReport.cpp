@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string pointText(const Float3& p) {
+std::string pointText(const Double3& p) {
     std::ostringstream text;
     text << '(' << p.x << ", " << p.y << ", " << p.z << ')';
     return text.str();
@@ -73,7 +73,7 @@ void FileReport::printJson(std::ostream& out) const {
                 line.addBool(field.key, field.flag);
                 break;
             case ReportField::Kind::point:
-                line.addPoint(field.key, field.point);
+                line.addDoublePoint(field.key, field.point);
                 break;
             case ReportField::Kind::box: {
                 JsonLine box;

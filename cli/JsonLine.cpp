@@ -75,6 +75,12 @@ void JsonLine::addPoint(const char* key, const Float3& value) {
         '[' + floatNumber(value.x) + ',' + floatNumber(value.y) + ',' + floatNumber(value.z) + ']';
 }
 
+void JsonLine::addDoublePoint(const char* key, const Double3& value) {
+    startMember(key);
+    members +=
+        '[' + number(value.x, 17) + ',' + number(value.y, 17) + ',' + number(value.z, 17) + ']';
+}
+
 void JsonLine::addObject(const char* key, const JsonLine& value) {
     startMember(key);
     members += value.text();

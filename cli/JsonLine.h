@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Double3.h"
 #include "Float3.h"
 
 // One JSON object on one line, built member by member, for JSON Lines output.
@@ -18,6 +19,8 @@ public:
     void addBool(const char* key, bool value);
     // An array of three floats.
     void addPoint(const char* key, const Float3& value);
+    // An array of three doubles.
+    void addDoublePoint(const char* key, const Double3& value);
     // A nested object, given as the text of a finished JsonLine.
     void addObject(const char* key, const JsonLine& value);
 

@@ -36,14 +36,23 @@ inline Float3 scaledToUnitLength(const Float3& v) {
     return Float3{v.x * scale, v.y * scale, v.z * scale};
 }
 
+// The unit normal of computeFaceNormal with every step in double, where no
+// cross product of finite floats overflows or underflows; rounded once to
+// float. The zero vector for a degenerate triangle.
+Float3 computeFaceNormalInDouble(const Float3& p, const Float3& q, const Float3& r);
+
 // Unit normal of the triangle (p, q, r) by the right-hand rule, (q - p) x
-// (r - p) scaled with one reciprocal square root. A degenerate triangle (or
-// one so small that the squares underflow) has no direction: the zero vector,
-// +0 in every component, not 0 * inf = NaN.
+// (r - p) scaled with one reciprocal square root. A degenerate triangle has
+// no direction: the zero vector, +0 in every component. Where the single
+// precision squares overflow (corners beyond about 1e19 apart) or underflow
+// (corners within about 1e-19), the normal is taken in double instead, so
+// finite corners never give an infinite or NaN normal.
 inline Float3 computeFaceNormal(const Float3& p, const Float3& q, const Float3& r) {
     const Float3 n = cross(subtract(q, p), subtract(r, p));
     const float lengthSquared = dot(n, n);
-    if (lengthSquared == 0.0f) return Float3{0.0f, 0.0f, 0.0f};
+    if (lengthSquared == 0.0f || !std::isfinite(lengthSquared)) {
+        return computeFaceNormalInDouble(p, q, r);
+    }
     const float scale = 1.0f / std::sqrt(lengthSquared);
     return Float3{n.x * scale, n.y * scale, n.z * scale};
 }

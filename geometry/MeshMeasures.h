@@ -2,13 +2,19 @@
 
 #include <cstdint>
 
+#include "Double3.h"
 #include "Float3.h"
 
 // Measures of an indexed triangle mesh, given as StlModel hands it out:
 // `positions` holds three floats x, y, z per vertex (vertex v is floats 3v to
-// 3v+2) and triangle k uses indices 3k, 3k+1 and 3k+2. Per-triangle
-// arithmetic mixes single and double precision in a fixed order so results
-// are reproducible bit for bit; sums accumulate in double.
+// 3v+2) and triangle k uses indices 3k, 3k+1 and 3k+2.
+//
+// Exact wherever the mesh lies: every step is in double precision, where the
+// difference of two nearby floats is exact and a product of two floats is
+// too, so a model far from the origin measures as it does at the origin (the
+// volume against a reference point near it), and no finite float input
+// overflows. Sums accumulate in double in index order, so results are
+// reproducible bit for bit.
 //
 // Only whole triangles are measured: one or two surplus indices at the end of
 // the array are ignored, and nothing beyond indices[indexCount - 1] is read.
@@ -17,7 +23,13 @@
 double computeSurfaceArea(const float* positions, const uint32_t* indices, uint32_t indexCount);
 
 // Signed enclosed volume: positive for triangles wound counter-clockwise seen
-// from outside; 0 when there is no whole triangle.
+// from outside; 0 when there is no whole triangle. Each triangle's tetrahedron
+// is taken against `reference`, which for a closed mesh changes nothing but
+// the rounding: a point near the mesh (the box centre) keeps the products
+// small. The form without a reference takes the centre of the box of the
+// corners' finite coordinates, as measureModel takes the model's box.
+double computeVolume(const float* positions, const uint32_t* indices, uint32_t indexCount,
+                     const Double3& reference);
 double computeVolume(const float* positions, const uint32_t* indices, uint32_t indexCount);
 
 // Length of (q - p) x (r - p).

@@ -5,7 +5,6 @@
 
 ReportFields infoReport(const StlModel& model, double readSeconds) {
     const StlFileFacts& facts = model.fileFacts();
-    const ModelFrame frame = computeModelFrame(model.bounds());
     const ModelMeasures measures = measureModel(model);
     ReportFields report;
     report.addText("encoding", "encoding", facts.encodingName());
@@ -18,7 +17,7 @@ ReportFields infoReport(const StlModel& model, double readSeconds) {
     report.addBox("bounding box", "bounding_box", model.bounds());
     report.addDouble("surface area", "surface_area", measures.surfaceArea);
     report.addDouble("volume", "volume", measures.volume);
-    report.addPoint("centre", "center", frame.center);
-    report.addFloat("bounding radius", "bounding_radius", frame.radius);
+    report.addPoint("centre", "center", model.bounds().center());
+    report.addDouble("bounding radius", "bounding_radius", model.bounds().halfDiagonal());
     return report;
 }

@@ -6,6 +6,6 @@ class StlModel;
 
 // What a model is, as `stltool info` shows it: the file it was read from
 // (encoding and size), the time the caller measured for the read, the
-// counts, the box, the measures, and the viewer's centre and radius. Every
-// value is the library's own (measureModel, computeModelFrame), unrounded.
+// counts, the box, the measures (measureModel), and the box's centre and
+// half diagonal in double (the viewer shows them rounded to float).
 ReportFields infoReport(const StlModel& model, double readSeconds);

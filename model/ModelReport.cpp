@@ -5,13 +5,10 @@
 #include "MeshMeasures.h"
 
 ModelFrame computeModelFrame(const BoundingBox& box) {
+    const Double3 center = box.center();
     ModelFrame frame;
-    frame.center = {(box.minX + box.maxX) * 0.5f, (box.minY + box.maxY) * 0.5f,
-                    (box.minZ + box.maxZ) * 0.5f};
-    const float hx = (box.maxX - box.minX) * 0.5f;
-    const float hy = (box.maxY - box.minY) * 0.5f;
-    const float hz = (box.maxZ - box.minZ) * 0.5f;
-    frame.radius = std::sqrt(hx * hx + hy * hy + hz * hz);
+    frame.center = {float(center.x), float(center.y), float(center.z)};
+    frame.radius = float(box.halfDiagonal());
     frame.viewDistance = 2.0f * frame.radius;
     return frame;
 }
@@ -25,7 +22,8 @@ float keptViewDistance(float distance, float previousRadius, float radius) {
 ModelMeasures measureModel(const StlModel& model) {
     const double area =
         computeSurfaceArea(model.vertexData(), model.indexData(), model.indexCount());
-    const double volume = computeVolume(model.vertexData(), model.indexData(), model.indexCount());
+    const double volume = computeVolume(model.vertexData(), model.indexData(), model.indexCount(),
+                                        model.bounds().center());
     return ModelMeasures{area, volume};
 }
 

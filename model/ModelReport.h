@@ -13,8 +13,10 @@ struct ModelFrame {
     float viewDistance;  // twice the radius
 };
 
-// All arithmetic in single precision: a box at its empty-read start values
-// (minima FLT_MAX, maxima -FLT_MAX) gives centre 0 and an infinite radius.
+// The box's centre and half diagonal (BoundingBox::center, halfDiagonal),
+// taken in double and rounded once to float, so no finite box overflows on
+// the way: a box at its empty-read start values (minima FLT_MAX, maxima
+// -FLT_MAX) gives centre 0 and a radius beyond the float range, infinite.
 ModelFrame computeModelFrame(const BoundingBox& box);
 
 // The camera distance after the model changed from `previousRadius` to
@@ -25,7 +27,8 @@ ModelFrame computeModelFrame(const BoundingBox& box);
 float keptViewDistance(float distance, float previousRadius, float radius);
 
 // The mesh's surface area and signed volume (positive when wound
-// counter-clockwise seen from outside), over its whole triangles.
+// counter-clockwise seen from outside), over its whole triangles, the volume
+// taken against the box centre so that it is exact wherever the model lies.
 struct ModelMeasures {
     double surfaceArea;
     double volume;

@@ -28,7 +28,7 @@ void ReportFields::addFlag(const char* label, const char* key, bool value) {
     add(label, key, ReportField::Kind::flag).flag = value;
 }
 
-void ReportFields::addPoint(const char* label, const char* key, const Float3& value) {
+void ReportFields::addPoint(const char* label, const char* key, const Double3& value) {
     add(label, key, ReportField::Kind::point).point = value;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BoundingBox.h"
-#include "Float3.h"
+#include "Double3.h"
 
 // One named value of a report: a label for people, a key for scripts, and a
 // value of one kind. Labels and keys are static strings.
@@ -19,7 +19,7 @@ struct ReportField {
     uint64_t count = 0;
     double number = 0;  // a float field holds its float, widened exactly
     bool flag = false;
-    Float3 point{};
+    Double3 point;
     BoundingBox box;
 };
 
@@ -34,7 +34,7 @@ public:
     void addFloat(const char* label, const char* key, float value);
     void addDouble(const char* label, const char* key, double value);
     void addFlag(const char* label, const char* key, bool value);
-    void addPoint(const char* label, const char* key, const Float3& value);
+    void addPoint(const char* label, const char* key, const Double3& value);
     void addBox(const char* label, const char* key, const BoundingBox& value);
 
     const std::vector<ReportField>& fields() const { return all; }

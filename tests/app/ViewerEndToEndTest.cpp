@@ -66,10 +66,11 @@ const std::string nothingReadReport =
                   "Surface Area: 0\nVolume: 0\n"
                   "Center: (0, 0, 0)\nBounding Radius: 0\nCamera Dist: 0\n");
 
-// The +X face of the unit cube alone: an open surface of two triangles.
+// The +X face of the unit cube alone: an open surface of two triangles,
+// whose volume is taken against the centre of its box, in its plane.
 const std::string oneFaceReport =
     startUpReport(2, "(1.000, -1.000, -1.000) - (1.000, 1.000, 1.000)", 4,
-                  "Surface Area: 4\nVolume: 1.33333\n"
+                  "Surface Area: 4\nVolume: 0\n"
                   "Center: (1, 0, 0)\nBounding Radius: 1.41421\nCamera Dist: 2.82843\n");
 
 const std::string floatMax = "340282346638528859811704183484516925440.000";

@@ -35,11 +35,19 @@ void expectPoint(const json& value, const Float3& expected) {
     expectFloat(value[2], expected.z);
 }
 
+// The unit cube centred on (offset, -offset, offset).
+std::vector<Facet> cubeAt(float offset) {
+    std::vector<Facet> facets = fixtures::cubeFacets(0.5f);
+    for (Facet& facet : facets) {
+        for (Float3& c : facet.corners) c = Float3{c.x + offset, c.y - offset, c.z + offset};
+    }
+    return facets;
+}
+
 // Every number the tool prints is the library's, bit for bit.
 void expectInfoOfFile(const json& info, const std::string& path, const char* encoding) {
     StlModel model;
     ASSERT_TRUE(model.read(path.c_str()));
-    const ModelFrame frame = computeModelFrame(model.bounds());
     const ModelMeasures measures = measureModel(model);
     const BoundingBox& box = model.bounds();
     EXPECT_EQ(info["file"], path);
@@ -54,8 +62,9 @@ void expectInfoOfFile(const json& info, const std::string& path, const char* enc
     expectPoint(info["bounding_box"]["max"], {box.maxX, box.maxY, box.maxZ});
     EXPECT_EQ(info["surface_area"].get<double>(), measures.surfaceArea);
     EXPECT_EQ(info["volume"].get<double>(), measures.volume);
-    expectPoint(info["center"], frame.center);
-    expectFloat(info["bounding_radius"], frame.radius);
+    const Double3 center = box.center();
+    EXPECT_EQ(info["center"], json::array({center.x, center.y, center.z}));
+    EXPECT_EQ(info["bounding_radius"].get<double>(), box.halfDiagonal());
 }
 
 TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
@@ -75,6 +84,7 @@ TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
         {writeIn(directory, "torus.stl", StlEncoder::ascii(torus, "%.9g")), "ascii"},
         // No vertices: the box keeps its start values and the radius is infinite.
         {writeIn(directory, "empty.stl", binaryOf({})), "binary"},
+        {writeIn(directory, "far.stl", binaryOf(cubeAt(1e6f + 0.5f))), "binary"},
     };
     std::vector<std::string> args = {"info", "--json"};
     for (const File& file : files) args.push_back(file.path);
@@ -87,6 +97,9 @@ TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
         SCOPED_TRACE(files[i].path);
         expectInfoOfFile(json::parse(jsonLines[i]), files[i].path, files[i].encoding);
     }
+    // Far from the origin the unit cube still measures exactly.
+    EXPECT_EQ(json::parse(jsonLines.back())["volume"].get<double>(), 1.0);
+    EXPECT_EQ(json::parse(jsonLines.back())["surface_area"].get<double>(), 6.0);
 }
 
 TEST(StlToolInfo, TextShowsTheViewersNumbers) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,11 +107,44 @@ TEST(MeshMeasures, VolumeOfClosedMeshDoesNotDependOnOrigin) {
     EXPECT_DOUBLE_EQ(moved.volume(), 1.0);
 }
 
-TEST(MeshMeasures, OpenMeshVolumeChangesWhenMoved) {
+// An open mesh encloses nothing; its tetrahedra are taken against the centre
+// of its box, so moving it changes nothing, and against the origin they give
+// the tetrahedron's volume.
+TEST(MeshMeasures, OpenMeshVolumeIsTakenAgainstItsBoxCentre) {
     IndexedMesh triangle{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 1, 2}};
-    EXPECT_DOUBLE_EQ(triangle.volume(), 1.0 / 6.0);
+    const double volume = triangle.volume();
+    EXPECT_EQ(computeVolume(triangle.positionFloats(), triangle.indices.data(), 3, {0, 0, 0}),
+              1.0 / 6.0);
     for (Float3& p : triangle.positions) p.z += 1;
-    EXPECT_DOUBLE_EQ(triangle.volume(), 2.0 / 6.0);  // det((1,0,1), (0,1,1), (0,0,2))
+    EXPECT_EQ(triangle.volume(), volume);
+}
+
+// Every coordinate is exact in float at these offsets (up to 1e7 a float
+// steps by at most 1), so the exact answers are 6 and 1 wherever the cube is.
+TEST(MeshMeasures, UnitCubeMeasuresTheSameAtEveryOffset) {
+    const float offsets[] = {0, 1, -3, 1e3f, 1e5f, -1e5f, 1e6f, 4e6f, 8388607, 1e7f, -1e7f};
+    for (float offset : offsets) {
+        SCOPED_TRACE(offset);
+        IndexedMesh cube = box(1, 1, 1);
+        for (Float3& p : cube.positions) p = Float3{p.x + offset, p.y - offset, p.z + offset};
+        EXPECT_EQ(cube.area(), 6.0);
+        EXPECT_EQ(cube.volume(), 1.0);
+        EXPECT_EQ(reversed(cube).volume(), -1.0);
+    }
+}
+
+// Products of float coordinates beyond 1e19 overflow in single precision;
+// in double every measure of finite floats is finite.
+TEST(MeshMeasures, HugeCoordinatesMeasureFinite) {
+    const double f = FLT_MAX;
+    const IndexedMesh huge = box(FLT_MAX, FLT_MAX, FLT_MAX);
+    EXPECT_DOUBLE_EQ(huge.area(), 6.0 * f * f);
+    EXPECT_DOUBLE_EQ(huge.volume(), f * f * f);
+    const IndexedMesh far = box(1e20f, 3e19f, 2e19f);
+    EXPECT_DOUBLE_EQ(far.volume(), double(1e20f) * double(3e19f) * double(2e19f));
+    const Float3 corner{-FLT_MAX, -FLT_MAX, 0};
+    EXPECT_DOUBLE_EQ(triangleArea(corner, {FLT_MAX, -FLT_MAX, 0}, {-FLT_MAX, FLT_MAX, 0}),
+                     2.0 * f * f);
 }
 
 double admeshVolume(const std::string& path) {
@@ -175,18 +209,18 @@ TEST(MeshMeasures, SingleTriangleMeasures) {
 }
 
 // With a = 1 + 2^-12 the product a * a = 1 + 2^-11 + 2^-24 lies exactly
-// halfway between two floats and rounds to 1 + 2^-11 in single precision, so
-// a * a - 1 is 2^-11 in single precision but 2^-11 + 2^-24 in double.
-TEST(MeshMeasures, CrossProductsAreRoundedInSinglePrecision) {
+// halfway between two floats; in double it is exact, so a * a - 1 keeps its
+// last bit.
+TEST(MeshMeasures, CrossProductsKeepTheBitsThatSinglePrecisionRoundsOff) {
     const float a = 1.0f + 1.0f / 4096.0f;
-    const double singleResult = 1.0 / 2048.0;
-    EXPECT_EQ(parallelogramArea({0, 0, 0}, {a, 1, 0}, {1, a, 0}), singleResult);
-    EXPECT_EQ(tripleProduct({1, 0, 0}, {0, a, 1}, {0, 1, a}), singleResult);
+    const double exact = 1.0 / 2048.0 + 1.0 / 16777216.0;
+    EXPECT_EQ(parallelogramArea({0, 0, 0}, {a, 1, 0}, {1, a, 0}), exact);
+    EXPECT_EQ(tripleProduct({1, 0, 0}, {0, a, 1}, {0, 1, a}), exact);
     const Float3 positions[] = {{0, 0, 0}, {a, 1, 0}, {1, a, 0}};
     const uint32_t indices[] = {0, 1, 2};
-    EXPECT_EQ(computeSurfaceArea(floatsOf(positions), indices, 3), singleResult * 0.5);
+    EXPECT_EQ(computeSurfaceArea(floatsOf(positions), indices, 3), exact * 0.5);
     const Float3 tetra[] = {{1, 0, 0}, {0, a, 1}, {0, 1, a}};
-    EXPECT_EQ(computeVolume(floatsOf(tetra), indices, 3), singleResult * 0.16666666666666666);
+    EXPECT_EQ(computeVolume(floatsOf(tetra), indices, 3, {0, 0, 0}), exact * 0.16666666666666666);
 }
 
 }  // namespace

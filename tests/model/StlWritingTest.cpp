@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -216,6 +217,12 @@ TEST(StlWriting, FaceNormalIsTheUnitRightHandNormal) {
         // No direction: zero, not NaN.
         {o, x, {2, 0, 0}, {0, 0, 0}},
         {x, x, x, {0, 0, 0}},
+        // Squares that overflow or underflow in single precision: the
+        // normal of the same triangle at a sane size.
+        {o, {1e20f, 0, 0}, {0, 1e20f, 0}, {0, 0, 1}},
+        {{-FLT_MAX, -FLT_MAX, 0}, {FLT_MAX, -FLT_MAX, 0}, {-FLT_MAX, FLT_MAX, 0}, {0, 0, 1}},
+        {o, {0, 0, 3e-20f}, {4e-20f, 0, 0}, {0, 1, 0}},
+        {o, {FLT_TRUE_MIN, 0, 0}, {0, 0, FLT_TRUE_MIN}, {0, -1, 0}},
     };
     for (const auto& c : cases) {
         const Float3 n = StlModel::computeFaceNormal(c.p, c.q, c.r);
