@@ -9,8 +9,8 @@
 
 // How much of a model a picture draws.
 struct ModelPortion {
-    // 0: every triangle, read by the model library; otherwise at most this
-    // many, sampled from the file (TriangleSample.h).
+    // 0: every triangle; otherwise about this many at most, sampled from
+    // the file by the library (StlModel::readSample).
     uint32_t maxTriangles = 0;
 };
 

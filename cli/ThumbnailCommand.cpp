@@ -41,8 +41,8 @@ SubcommandRun setUpThumbnail(CLI::App& command) {
     command.add_option("OUT", request->outPath, "PNG file to write")->required();
     command
         .add_option("--max-triangles", request->portion.maxTriangles,
-                    "Draw at most N triangles, evenly spread over a binary file, the first N "
-                    "of an ASCII one (default 1000000)")
+                    "Draw about N triangles at most, evenly spread over the file "
+                    "(default 1000000)")
         ->type_name("N")
         ->check(CLI::Range(1u, 100000000u));
     command.footer(

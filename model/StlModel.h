@@ -33,6 +33,8 @@
 // corners after the last whole triangle are passed through unmerged, each
 // becoming a vertex of its own with its position and normal as they were.
 // So the length of indices never changes and nothing is read past an array.
+class InputFile;
+
 class StlModel {
 public:
     StlModel();
@@ -86,6 +88,29 @@ public:
     // block of text. A line longer than a block is scanned for its keywords
     // without being held whole.
     bool read(const char* path);
+
+    // Reads a sample of about maxTriangles (at least one) of an STL file's
+    // triangles, for a picture of a file too large to read whole in the time
+    // a caller waits: memory and time follow the sample, not the file. The
+    // opening, the encoding, the parsing of records and lines, the mends of
+    // normals and the weld are read's; so are the results and the messages.
+    //
+    // A file that holds no more triangles than asked is read whole: a binary
+    // file with at most maxTriangles whole records (by its count, as read
+    // trusts it), an ASCII file of at most sampleWholeTextBytes(maxTriangles)
+    // bytes. The model is then exactly the one read gives. Otherwise a binary
+    // file gives the maxTriangles records floor(i * records / maxTriangles);
+    // an ASCII file about maxTriangles whole facets, taken in runs from
+    // evenly spaced places all over the text, each run starting at a line
+    // that opens a facet. Either way the sample is welded as a read welds.
+    //
+    // `spread` is set to the file's triangles per triangle sampled: 1 for a
+    // file read whole, above 1 when the sample has gaps (for ASCII an
+    // estimate from the share of the text sampled).
+    bool readSample(const char* path, uint32_t maxTriangles, double& spread);
+    // The largest ASCII file readSample reads whole for maxTriangles: room for
+    // facets written with generous spacing.
+    static uint64_t sampleWholeTextBytes(uint32_t maxTriangles);
 
     // --- Writing -------------------------------------------------------------
     // Writes every whole triangle in index order; the facet normal written is
@@ -206,10 +231,15 @@ public:
 private:
     // The readers fill a fresh model from the open file and throw
     // std::bad_alloc when memory runs out; read then discards that model.
-    void readAscii(std::FILE* file, uint64_t fileSize, bool keywordsInAnyCase);
-    void readBinary(std::FILE* file, uint64_t fileSize);
+    // Each reads at most mostTriangles triangles (facets for ASCII), a sample
+    // when the file holds more, and returns the spread readSample describes.
+    bool readFile(const char* path, uint64_t mostTriangles, double& spread);
+    double readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles);
+    double readBinary(const InputFile& file, uint64_t mostTriangles);
     void readBinaryWhole(std::FILE* file, uint64_t recordCount);
     void readBinaryInChunks(std::FILE* file, uint64_t recordCount);
+    void readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked);
+    void weldRecordsInInterleavedArray(uint32_t recordCount);
     template <class Corners>
     void weldFacetCorners(const Corners& corners, uint32_t cornerCount);
     void takeMeshFrom(StlModel& loaded);

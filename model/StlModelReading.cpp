@@ -12,6 +12,7 @@
 #endif
 
 #include "AsciiStlParser.h"
+#include "AsciiStlSampler.h"
 #include "CornerWelder.h"
 #include "FacetCorners.h"
 #include "HugePages.h"
@@ -19,6 +20,7 @@
 #include "NumberToken.h"
 #include "ParallelFor.h"
 #include "RecordCorners.h"
+#include "RecordSample.h"
 #include "RecordStreamWelder.h"
 #include "SoupArray.h"
 #include "StlEncoding.h"
@@ -133,13 +135,40 @@ void directFacetNormals(const SoupArray<float>& positions, const SoupArray<uint3
     });
 }
 
+// Reads of the whole file ask for no more triangles than this.
+constexpr uint64_t kWholeFile = UINT64_MAX;
+
+// Where the stream stands, buffered bytes taken into account.
+uint64_t streamPosition(std::FILE* file) {
+#if defined(_WIN32)
+    const int64_t position = _ftelli64(file);
+#else
+    const int64_t position = ftello(file);
+#endif
+    return position > 0 ? uint64_t(position) : 0;
+}
+
 }  // namespace
+
+bool StlModel::read(const char* path) {
+    double spread = 1.0;
+    return readFile(path, kWholeFile, spread);
+}
+
+bool StlModel::readSample(const char* path, uint32_t maxTriangles, double& spread) {
+    spread = 1.0;
+    return readFile(path, std::max<uint32_t>(maxTriangles, 1), spread);
+}
+
+uint64_t StlModel::sampleWholeTextBytes(uint32_t maxTriangles) {
+    return 4096 + uint64_t(maxTriangles) * 512;
+}
 
 // The file is opened once: the type check, the encoding test and the reader
 // all work on the same open file. The new mesh is built in a model of its
 // own and taken over only when complete, so a read that runs out of memory
 // leaves the previous mesh as it was.
-bool StlModel::read(const char* path) {
+bool StlModel::readFile(const char* path, uint64_t mostTriangles, double& spread) {
     if (path == nullptr) {
         errorMessage = "File name is not defined.";
         return false;
@@ -161,9 +190,9 @@ bool StlModel::read(const char* path) {
         loaded.facts.ascii = encoding != StlEncoding::binary;
         loaded.facts.sizeBytes = file.size();
         if (encoding == StlEncoding::binary) {
-            loaded.readBinary(file.stream(), file.size());
+            spread = loaded.readBinary(file, mostTriangles);
         } else {
-            loaded.readAscii(file.stream(), file.size(), encoding == StlEncoding::asciiAnyCase);
+            spread = loaded.readAscii(file, encoding == StlEncoding::asciiAnyCase, mostTriangles);
         }
         takeMeshFrom(loaded);
         return true;
@@ -175,46 +204,75 @@ bool StlModel::read(const char* path) {
 }
 
 // The text is parsed block by block into a compact soup (positions and the
-// facet of each corner), which is then welded where it lies.
-void StlModel::readAscii(std::FILE* file, uint64_t fileSize, bool keywordsInAnyCase) {
-    SoupArray<float> positions;
-    SoupArray<uint32_t> cornerFacets;
-    AsciiStlParser(positions, cornerFacets, faceNormals, keywordsInAnyCase)
-        .parseFile(file, fileSize);
-    directFacetNormals(positions, cornerFacets, faceNormals);
-    weldFacetCorners(FacetCorners(positions.data(), cornerFacets.data(), faceNormals.data()),
-                     uint32_t(cornerFacets.size()));
+// facet of each corner), which is then welded where it lies. A text too long
+// for the triangles asked gives a soup of facets from all over it instead.
+double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles) {
+    FacetSoup soup;
+    double spread = 1.0;
+    if (mostTriangles == kWholeFile ||
+        file.size() <= sampleWholeTextBytes(uint32_t(mostTriangles))) {
+        AsciiStlParser(soup.positions, soup.cornerFacets, soup.faceNormals, keywordsInAnyCase)
+            .parseFile(file.stream(), file.size());
+    } else {
+        spread = sampleAsciiFacets(file, streamPosition(file.stream()), keywordsInAnyCase,
+                                   uint32_t(mostTriangles), soup);
+    }
+    faceNormals.swap(soup.faceNormals);
+    directFacetNormals(soup.positions, soup.cornerFacets, faceNormals);
+    weldFacetCorners(
+        FacetCorners(soup.positions.data(), soup.cornerFacets.data(), faceNormals.data()),
+        uint32_t(soup.cornerFacets.size()));
     rebuildInterleavedArray();
     computeBoundingBox();
+    return spread;
 }
 
 // Files whose records fit in the window are read whole and welded where
 // they lie, which is fastest; larger ones are read and welded a chunk at a
-// time, so the file is never held whole. Both give the same bits.
-void StlModel::readBinary(std::FILE* file, uint64_t fileSize) {
+// time, so the file is never held whole. Both give the same bits. A file
+// with more records than asked gives records spread evenly over it.
+double StlModel::readBinary(const InputFile& file, uint64_t mostTriangles) {
     // Never trust the count: read and allocate only what the file holds.
-    const uint64_t recordCount = std::min(
-        {readRecordCount(file), recordsPresent(fileSize), RecordStreamWelder::kMostRecords});
-    if (recordCount * kRecordBytes <= kWholeFileRecordBytes) {
-        readBinaryWhole(file, recordCount);
+    const uint64_t recordCount =
+        std::min({readRecordCount(file.stream()), recordsPresent(file.size()),
+                  RecordStreamWelder::kMostRecords});
+    double spread = 1.0;
+    if (recordCount > mostTriangles) {
+        readBinarySample(file, recordCount, uint32_t(mostTriangles));
+        spread = double(recordCount) / double(mostTriangles);
+    } else if (recordCount * kRecordBytes <= kWholeFileRecordBytes) {
+        readBinaryWhole(file.stream(), recordCount);
     } else {
-        readBinaryInChunks(file, recordCount);
+        readBinaryInChunks(file.stream(), recordCount);
     }
     computeBoundingBox();
+    return spread;
 }
 
 // All records with one read, welded where they lie, with no soup in between.
-// They are read into the interleaved array's memory, which is free once they
-// are welded: the array is then built in pages that the read has mapped
-// already, rather than in fresh ones.
 void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount) {
     const size_t byteCount = size_t(recordCount * kRecordBytes);
     resizeOnHugePages(interleavedArray, (byteCount + sizeof(float) - 1) / sizeof(float));
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
-    const uint32_t recordsRead = uint32_t(std::fread(records, 1, byteCount, file) / kRecordBytes);
-    resizeOnHugePages(faceNormals, recordsRead);
-    directRecordNormals(records, recordsRead, faceNormals.data());
-    weldFacetCorners(RecordCorners(records), 3 * recordsRead);
+    weldRecordsInInterleavedArray(uint32_t(std::fread(records, 1, byteCount, file) / kRecordBytes));
+}
+
+// The picked records, gathered where the whole read puts all of them.
+void StlModel::readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked) {
+    const size_t byteCount = size_t(picked) * kRecordBytes;
+    resizeOnHugePages(interleavedArray, (byteCount + sizeof(float) - 1) / sizeof(float));
+    auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
+    weldRecordsInInterleavedArray(gatherSampledRecords(file, recordCount, picked, records));
+}
+
+// The records lie in the interleaved array's memory, which is free once they
+// are welded: the array is then built in pages that the read has mapped
+// already, rather than in fresh ones.
+void StlModel::weldRecordsInInterleavedArray(uint32_t recordCount) {
+    auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
+    resizeOnHugePages(faceNormals, recordCount);
+    directRecordNormals(records, recordCount, faceNormals.data());
+    weldFacetCorners(RecordCorners(records), 3 * recordCount);
     rebuildInterleavedArray();
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "MeshSource.h"
 #include "PlatformGl.h"
 #include "Scene.h"
 #include "SceneGlState.h"
@@ -64,15 +65,9 @@ void setAlphaFromStencil(RgbaImage& picture, uint8_t backgroundAlpha) {
 }  // namespace
 
 bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, RgbaImage& picture) {
-    return render(clientArrays(model, true), model.bounds(), model.triangleCount(), options,
-                  picture);
-}
-
-bool OffscreenRenderer::render(const MeshSource& mesh, const BoundingBox& modelBox,
-                               uint32_t triangleCount, const RenderOptions& options,
-                               RgbaImage& picture) {
     if (!openFor(options.width, options.height)) return false;
-    const BoundingBox box = pictureBox(modelBox, triangleCount);
+    const MeshSource mesh = clientArrays(model, true);
+    const BoundingBox box = pictureBox(model.bounds(), model.triangleCount());
     const float pointSize = options.splatSize > 0 ? float(options.splatSize) : 1.0f;
     const SceneView view{computeModelFrame(box), options.tiltAngle, options.turnAngle,
                          options.axesVisible, pointSize};

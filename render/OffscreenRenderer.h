@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "BoundingBox.h"
-#include "MeshSource.h"
 #include "OffscreenContext.h"
 #include "RenderOptions.h"
 #include "RgbaImage.h"
@@ -20,11 +18,6 @@ public:
     // background and axes of a unit box. Returns false with the reason in
     // error() when no offscreen context can be had.
     bool render(StlModel& model, const RenderOptions& options, RgbaImage& picture);
-
-    // The same for `triangleCount` triangles drawn from `mesh` (client
-    // arrays), framed from `box`.
-    bool render(const MeshSource& mesh, const BoundingBox& box, uint32_t triangleCount,
-                const RenderOptions& options, RgbaImage& picture);
 
     const std::string& error() const { return context.error(); }
 

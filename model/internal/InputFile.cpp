@@ -5,9 +5,13 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include <mutex>
 #else
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 InputFile::~InputFile() {
@@ -31,6 +35,19 @@ bool InputFile::open(const std::string& path) {
     return true;
 }
 
+// The C runtime offers no positioned read on a stream: a seek and a read
+// under one lock, with the stream's position restored for its reader.
+size_t InputFile::readAt(uint64_t offset, void* bytes, size_t count) const {
+    static std::mutex positionedReads;
+    const std::lock_guard<std::mutex> lock(positionedReads);
+    const int64_t before = _ftelli64(file);
+    if (before < 0 || _fseeki64(file, int64_t(offset), SEEK_SET) != 0) return 0;
+    const size_t got = std::fread(bytes, 1, count, file);
+    std::clearerr(file);
+    _fseeki64(file, before, SEEK_SET);
+    return got;
+}
+
 #else
 
 // O_NONBLOCK only makes the open itself return at once; a regular file is
@@ -51,6 +68,18 @@ bool InputFile::open(const std::string& path) {
     file = opened;
     byteCount = uint64_t(status.st_size);
     return true;
+}
+
+size_t InputFile::readAt(uint64_t offset, void* bytes, size_t count) const {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fileno(file), static_cast<char*>(bytes) + done, count - done,
+                                    off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    return done;
 }
 
 #endif

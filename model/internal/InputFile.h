@@ -26,6 +26,13 @@ public:
     // The size of the opened file in bytes.
     uint64_t size() const { return byteCount; }
 
+    // Reads up to `count` bytes at `offset` straight from the file, past the
+    // stream's buffer and without moving the stream: a far record costs one
+    // small read, not a buffer's worth. Safe to call from several threads at
+    // once. Returns the bytes read, fewer at the end of the file or on an
+    // error.
+    size_t readAt(uint64_t offset, void* bytes, size_t count) const;
+
 private:
     std::FILE* file = nullptr;
     uint64_t byteCount = 0;

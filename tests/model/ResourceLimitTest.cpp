@@ -141,6 +141,37 @@ TEST(ResourceLimit, AnEndlessLineIsReadWithinBoundedMemory) {
     std::remove(path.c_str());
 }
 
+// Sparse files of 4 GiB: a binary one whose count says it holds them all,
+// and an ASCII one with one facet and then NUL bytes. A sample reads a
+// bounded part of either, within bounded memory.
+TEST(ResourceLimit, ASampleOfAHugeSparseFileStaysWithinBoundedMemory) {
+    const uint64_t size = uint64_t(1) << 32;
+    const uint32_t records = uint32_t((size - 84) / 50);
+    const std::string binary =
+        fixtures::writeFile("limit_sparse.stl", StlEncoder::binary({}, records));
+    const std::string ascii =
+        fixtures::writeFile("limit_sparse_ascii.stl",
+                            "solid s\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\n"
+                            "vertex 0 1 0\nendfacet\n");
+    for (const std::string& path : {binary, ascii}) {
+        std::filesystem::resize_file(path, size);
+        EXPECT_EQ(inChild([&] {
+                      StlModel model;
+                      limitAddressSpace(256 << 20);
+                      double spread = 0.0;
+                      if (!model.readSample(path.c_str(), 100000, spread))
+                          return "read failed: " + model.getErrorMessage();
+                      const uint32_t expected = path == binary ? 100000 : 1;
+                      return model.triangleCount() == expected
+                                 ? std::string()
+                                 : std::to_string(model.triangleCount()) + " triangles";
+                  }),
+                  "")
+            << path;
+        std::remove(path.c_str());
+    }
+}
+
 #endif
 
 TEST(ResourceLimit, ASaveThatFailsLeavesTheTargetAndNoTemporaryFile) {
@@ -197,6 +228,9 @@ TEST(ResourceLimit, AFifoNeitherBlocksAReadNorAWrite) {
                       if (model.read(fifo.c_str())) return std::string("read succeeded");
                       if (model.getErrorMessage() != "Failed to open a STL file to read: " + fifo)
                           return "read message: " + model.getErrorMessage();
+                      double spread = 0.0;
+                      if (model.readSample(fifo.c_str(), 10, spread))
+                          return std::string("sample succeeded");
                       for (bool binary : {false, true}) {
                           if (model.save(fifo.c_str(), binary, nullptr))
                               return std::string("save succeeded");

@@ -81,3 +81,14 @@ std::string ModelComparison::firstDifference(const StlModel& model,
     }
     return difference;
 }
+
+std::string ModelComparison::firstDifference(const StlModel& model, const StlModel& expected) {
+    ReferenceStlModel arrays;
+    arrays.vertices.assign(expected.vertexData(),
+                           expected.vertexData() + 3 * size_t(expected.vertexCount()));
+    arrays.normals.assign(expected.normalData(),
+                          expected.normalData() + 3 * size_t(expected.normalCount()));
+    arrays.indices.assign(expected.indexData(), expected.indexData() + expected.indexCount());
+    arrays.faceNormals = expected.getFaceNormals();
+    return firstDifference(model, arrays);
+}

@@ -22,4 +22,6 @@ public:
     // are always compared bit for bit.
     static std::string firstDifference(const StlModel& model, const ReferenceStlModel& reference,
                                        bool arithmeticNaNs = false);
+    // The same between two models read by StlModel, bit for bit.
+    static std::string firstDifference(const StlModel& model, const StlModel& expected);
 };
