@@ -14,6 +14,7 @@ ReportFields infoReport(const StlModel& model, double readSeconds) {
     report.addCount("indices", "indices", model.indexCount());
     report.addCount("vertices", "vertices", model.vertexCount());
     report.addCount("normals", "normals", model.normalCount());
+    if (facts.ascii) report.addCount("malformed facets", "malformed_facets", facts.malformedFacets);
     report.addBox("bounding box", "bounding_box", model.bounds());
     report.addDouble("surface area", "surface_area", measures.surfaceArea);
     report.addDouble("volume", "volume", measures.volume);

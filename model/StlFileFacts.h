@@ -8,6 +8,10 @@
 struct StlFileFacts {
     bool ascii = false;
     uint64_t sizeBytes = 0;
+    // ASCII: facets with one, two or more than three corners (dropped, or
+    // split into a fan of triangles); a facet without any corner leaves
+    // nothing and is not counted.
+    uint64_t malformedFacets = 0;
 
     // "ascii" or "binary".
     const char* encodingName() const { return ascii ? "ascii" : "binary"; }

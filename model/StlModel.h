@@ -28,11 +28,12 @@
 // number of floats; every index names a vertex; vertices are numbered in order
 // of first use; a build never changes the length of indices.
 //
-// Surplus corners: an ASCII file may leave an index count that is not a
-// multiple of three. The builds weld whole triangles only; the one or two
-// corners after the last whole triangle are passed through unmerged, each
-// becoming a vertex of its own with its position and normal as they were.
-// So the length of indices never changes and nothing is read past an array.
+// Surplus corners: setMesh may be given an index count that is not a
+// multiple of three (a read never leaves one). The builds weld whole
+// triangles only; the one or two corners after the last whole triangle are
+// passed through unmerged, each becoming a vertex of its own with its
+// position and normal as they were. So the length of indices never changes
+// and nothing is read past an array.
 class InputFile;
 
 class StlModel {
@@ -65,6 +66,12 @@ public:
     // match in any case and the "solid" line itself is not searched. Lines
     // end at a line feed, a carriage return, or both together; blanks and
     // tabs separate fields.
+    //
+    // ASCII facets: a facet line without three numbers gives no normal (the
+    // zero vector). A facet of one or two corners is dropped, and one of
+    // more than three is split into a fan of triangles that share its first
+    // corner; fileFacts counts both (malformedFacets). So every triangle is
+    // made of its own facet's corners.
     //
     // Facet normals: a facet normal that is the zero vector or not finite is
     // replaced by the right-hand-rule normal of the facet's first three

@@ -15,6 +15,7 @@
 #include "AsciiStlSampler.h"
 #include "CornerWelder.h"
 #include "FacetCorners.h"
+#include "FacetFan.h"
 #include "HugePages.h"
 #include "InputFile.h"
 #include "NumberToken.h"
@@ -217,6 +218,7 @@ double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64
         spread = sampleAsciiFacets(file, streamPosition(file.stream()), keywordsInAnyCase,
                                    uint32_t(mostTriangles), soup);
     }
+    facts.malformedFacets = fanOutFacets(soup.positions, soup.cornerFacets, soup.faceNormals);
     faceNormals.swap(soup.faceNormals);
     directFacetNormals(soup.positions, soup.cornerFacets, faceNormals);
     weldFacetCorners(

@@ -54,9 +54,9 @@ float number(const Field& field) {
     return NumberToken::toFloat(field.begin, field.end);
 }
 
-const KeywordLine kCornerLine{false, true, false, true, Float3{0.0f, 0.0f, 1.0f}, Float3{}};
+const KeywordLine kCornerLine{false, true, false, true, Float3{}, Float3{}};
 const KeywordLine kFacetLine{true, false, false, false, Float3{}, Float3{}};
-const KeywordLine kEndfacetLine{true, false, true, false, Float3{0.0f, 0.0f, 1.0f}, Float3{}};
+const KeywordLine kEndfacetLine{true, false, true, false, Float3{}, Float3{}};
 
 }  // namespace
 
@@ -168,7 +168,7 @@ void AsciiLineReader::readFields(const char* first, const char* last, KeywordLin
     const int fieldCount = splitFields(first, last, fields, 5);
     line.facetNormal = line.mentionsFacet && fieldCount == 5
                            ? Float3{number(fields[2]), number(fields[3]), number(fields[4])}
-                           : Float3{0.0f, 0.0f, 1.0f};
+                           : Float3{};
     line.hasCorner = line.mentionsVertex && fieldCount >= 4;
     if (line.hasCorner)
         line.corner = Float3{number(fields[1]), number(fields[2]), number(fields[3])};

@@ -10,7 +10,7 @@
 // empty line between them, which means nothing). A line means something only
 // where it contains "facet" or "vertex"; "endfacet" is looked for too. Blanks
 // and tabs separate fields (runs count as one). The normal is fields 3 to 5
-// of a line with at least five fields, else (0, 0, 1); the corner is fields
+// of a line with at least five fields, else zero (none given); the corner is fields
 // 2 to 4 of a line with at least four. Keywords match in lowercase, or in any
 // case when asked. Numbers convert as NumberToken does.
 //

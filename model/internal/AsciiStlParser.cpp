@@ -103,7 +103,7 @@ size_t AsciiStlParser::followLongLine(std::FILE* file, std::vector<char>& block)
         line.mentionsEndfacet |= reader.contains(first, end, "endfacet");
         if (end != first + kept + got || got == 0) {
             line.hasCorner = line.hasCorner && line.mentionsVertex;
-            if (!line.mentionsFacet) line.facetNormal = Float3{0.0f, 0.0f, 1.0f};
+            if (!line.mentionsFacet) line.facetNormal = Float3{};
             FacetFollower follower(soup);
             follower.continueFrom(state);
             follower.follow(line);

@@ -10,6 +10,6 @@ struct KeywordLine {
     bool mentionsVertex;
     bool mentionsEndfacet;
     bool hasCorner;      // mentions "vertex" and has at least four fields
-    Float3 facetNormal;  // fields 3 to 5 when there are five, else (0, 0, 1)
+    Float3 facetNormal;  // fields 3 to 5 when there are five, else zero: none given
     Float3 corner;       // fields 2 to 4, where hasCorner
 };

@@ -58,6 +58,11 @@ void expectInfoOfFile(const json& info, const std::string& path, const char* enc
     EXPECT_EQ(info["indices"].get<uint32_t>(), model.indexCount());
     EXPECT_EQ(info["vertices"].get<uint32_t>(), model.vertexCount());
     EXPECT_EQ(info["normals"].get<uint32_t>(), model.normalCount());
+    if (model.fileFacts().ascii) {
+        EXPECT_EQ(info["malformed_facets"].get<uint64_t>(), model.fileFacts().malformedFacets);
+    } else {
+        EXPECT_FALSE(info.contains("malformed_facets"));
+    }
     expectPoint(info["bounding_box"]["min"], {box.minX, box.minY, box.minZ});
     expectPoint(info["bounding_box"]["max"], {box.maxX, box.maxY, box.maxZ});
     EXPECT_EQ(info["surface_area"].get<double>(), measures.surfaceArea);
@@ -84,6 +89,10 @@ TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
         {writeIn(directory, "torus.stl", StlEncoder::ascii(torus, "%.9g")), "ascii"},
         // No vertices: the box keeps its start values and the radius is infinite.
         {writeIn(directory, "empty.stl", binaryOf({})), "binary"},
+        {writeIn(directory, "quad.stl",
+                 "solid q\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n"
+                 "vertex 0 1 0\nendfacet\n"),
+         "ascii"},
         {writeIn(directory, "far.stl", binaryOf(cubeAt(1e6f + 0.5f))), "binary"},
     };
     std::vector<std::string> args = {"info", "--json"};
@@ -97,6 +106,9 @@ TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
         SCOPED_TRACE(files[i].path);
         expectInfoOfFile(json::parse(jsonLines[i]), files[i].path, files[i].encoding);
     }
+    const json quad = json::parse(jsonLines[jsonLines.size() - 2]);
+    EXPECT_EQ(quad["malformed_facets"], 1);
+    EXPECT_EQ(quad["triangles"], 2);
     // Far from the origin the unit cube still measures exactly.
     EXPECT_EQ(json::parse(jsonLines.back())["volume"].get<double>(), 1.0);
     EXPECT_EQ(json::parse(jsonLines.back())["surface_area"].get<double>(), 6.0);

@@ -35,6 +35,7 @@ struct HostileCase {
     std::string bytes;
     size_t faceNormals;
     size_t indices;
+    uint64_t malformedFacets = 0;  // of other than three corners
 };
 
 std::vector<HostileCase> hostileCases() {
@@ -51,19 +52,19 @@ std::vector<HostileCase> hostileCases() {
         {"keywords inside a 40 MB line",
          "solid\nfacet normal 1 2 3 " + std::string(40 << 20, 'x') + "vertex\nvertex 1 2 3\n" +
              std::string(40 << 20, 'y') + "endfacet\nvertex 1 2 3\n",
-         1, 1},
+         0, 0, 1},
         {"fields separated by tabs",
-         "solid\nfacet\tnormal\t1\t2\t3\nvertex\t1\t2\t3\nvertex 1 2 3\nendfacet\n", 1, 2},
+         "solid\nfacet\tnormal\t1\t2\t3\nvertex\t1\t2\t3\nvertex 1 2 3\nendfacet\n", 0, 0, 1},
         {"lone carriage returns", StlEncoder::ascii(MeshGenerator::torus(3, 3), "%.9g", "\r"), 18,
          54},
         {"byte-order mark and uppercase",
-         "\xEF\xBB\xBF\r\n SOLID X\nFACET NORMAL 0 0 1\nVERTEX 1 2 3\nVERTEX 1 2 4\n", 1, 2},
+         "\xEF\xBB\xBF\r\n SOLID X\nFACET NORMAL 0 0 1\nVERTEX 1 2 3\nVERTEX 1 2 4\n", 0, 0, 1},
         {"missing endfacet",
          "solid\nfacet normal 1 0 0\nvertex 1 2 3\nvertex 1 2 3\nvertex 4 5 6\n"
          "facet normal 0 1 0\nvertex 7 8 9\nvertex 1 2 3\nvertex 4 5 6\nendfacet\n",
-         1, 6},
+         4, 12, 1},
         {"NUL bytes inside lines", "solid\nfacet normal 0 0 1\nver\0tex 1 2 3\nvertex 1 2\0 3 4\n"s,
-         1, 1},
+         0, 0, 1},
     };
 }
 
@@ -74,6 +75,7 @@ TEST(HostileInput, EveryBrokenFileReadsToTheResultTheFormatRulesGive) {
         EXPECT_TRUE(model.read(path.c_str())) << hostile.name;
         EXPECT_EQ(model.getFaceNormals().size(), hostile.faceNormals) << hostile.name;
         EXPECT_EQ(model.indexCount(), hostile.indices) << hostile.name;
+        EXPECT_EQ(model.fileFacts().malformedFacets, hostile.malformedFacets) << hostile.name;
         EXPECT_EQ(model.getErrorMessage(), "No Error.") << hostile.name;
         EXPECT_EQ(model.vertexCount(), model.normalCount()) << hostile.name;
     }
@@ -81,11 +83,12 @@ TEST(HostileInput, EveryBrokenFileReadsToTheResultTheFormatRulesGive) {
 
 TEST(HostileInput, HugeNumberTokenReadsAsInfinity) {
     const std::string path = fixtures::writeFile(
-        "huge_token.stl", "solid\nfacet normal 0 0 1\nvertex 1 2 " + std::string(10 << 20, '7'));
+        "huge_token.stl", "solid\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 2 " +
+                              std::string(10 << 20, '7'));
     StlModel model;
     ASSERT_TRUE(model.read(path.c_str()));
-    ASSERT_EQ(model.vertexCount(), 1u);
-    EXPECT_EQ(model.vertexData()[2], INFINITY);
+    ASSERT_EQ(model.vertexCount(), 3u);
+    EXPECT_EQ(model.vertexData()[8], INFINITY);
 }
 
 // Every corner hashes alike: the weld's tables must grow with the distinct

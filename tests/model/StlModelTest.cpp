@@ -86,18 +86,18 @@ std::vector<WeldCase> weldCases() {
          {P, Q, R, S},
          {n, n, n, n},
          {0, 1, 2, 0, 2, 3}},
-        {"one surplus corner passes through unmerged",
+        {"a quad facet is a fan of two triangles",
          "solid s\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
          "endfacet\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 1 0\nvertex 0 0 0\nendfacet\n",
-         {P, Q, R, S, P},
-         {n, n, n, n, n},
-         {0, 1, 2, 3, 0, 2, 4}},
-        {"two surplus corners pass through unmerged",
+         {P, Q, R, S},
+         {n, n, n, n},
+         {0, 1, 2, 0, 2, 3, 0, 2, 0}},
+        {"a facet of five corners is a fan of three",
          "solid s\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 0 0\n"
          "vertex 1 0 0\nendfacet\n",
-         {P, Q, R, P, Q},
-         {n, n, n, n, n},
-         {0, 1, 2, 3, 4}},
+         {P, Q, R},
+         {n, n, n},
+         {0, 1, 2, 0, 2, 0, 0, 0, 1}},
     };
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -19,7 +20,8 @@ using inspection::sameFloat3s;
 using inspection::vertexList;
 
 const Float3 V1{1, 2, 3}, V2{4, 5, 6}, V3{7, 8, 9}, V4{10, 11, 12}, V5{13, 14, 15}, V6{16, 17, 18};
-const Float3 up{0, 0, 1}, n1{1, 2, 3}, n2{0, 1, 0};
+const Float3 up{0, 0, 1}, down{0, 0, -1}, n1{1, 2, 3}, n2{0, 1, 0};
+const Float3 O{0, 0, 0}, X{1, 0, 0}, Y{0, 1, 0};
 const std::vector<Facet> kTwoFacets = {{up, {V1, V2, V3}}, {n2, {V4, V5, V6}}};
 
 // The read records the encoding it chose and the size, as the probe that
@@ -189,11 +191,6 @@ TEST(StlRead, FacetNormalsWithoutDirectionTakeTheirCornersNormal) {
             EXPECT_TRUE(sameFloat3s(normalList(model), {c.expected, c.expected, c.expected}));
         }
     }
-    // A facet of fewer than three corners has nothing to compute from.
-    StlModel model;
-    ASSERT_TRUE(model.read(
-        fixtures::writeFile("directed.stl", "solid\nfacet normal 0 0 0\nvertex 1 2 3\n").c_str()));
-    EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), {{0, 0, 0}}));
 }
 
 struct AsciiCase {
@@ -202,15 +199,18 @@ struct AsciiCase {
     std::vector<Float3> faceNormals;
     std::vector<Float3> corners;  // all positions distinct, so no corner merges
     std::vector<Float3> cornerNormals;
+    // The triangles' corners where facets were fanned; else each corner once.
+    std::vector<uint32_t> indices = {};
+    uint64_t malformedFacets = 0;
 };
 
 TEST(StlReadAscii, ParsesFacetAndVertexLines) {
     const std::vector<AsciiCase> cases = {
-        {"facet alone gives normal 0 0 1",
-         "solid a\nfacet\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendfacet\n",
-         {up},
-         {V1, V2, V3},
-         {up, up, up}},
+        {"a facet line without three numbers gives none: computed from the corners",
+         "solid a\nfacet normal 1 2\nvertex 0 0 0\nvertex 0 1 0\nvertex 1 0 0\nendfacet\n",
+         {down},
+         {O, Y, X},
+         {down, down, down}},
         {"second word of a facet line is not examined",
          "solid a\n facet whatever 1 2 3\n  vertex 1 2 3\n  vertex 4 5 6\n  vertex 7 8 9\n",
          {n1},
@@ -257,19 +257,31 @@ TEST(StlReadAscii, ParsesFacetAndVertexLines) {
          {{0, 2, 3}},
          {{0, 2, 3}, V2, V3},
          std::vector<Float3>(3, {0, 2, 3})},
-        {"a facet with four vertices adds four corners",
+        {"a quad facet is a fan of two triangles and the next facet keeps its corners",
          "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nvertex 10 11 12\n"
          "endfacet\nfacet normal 0 1 0\nvertex 13 14 15\nvertex 16 17 18\nvertex 0 0 0\n"
          "endfacet\n",
-         {n1, n2},
-         {V1, V2, V3, V4, V5, V6, {0, 0, 0}},
-         {n1, n1, n1, n1, n2, n2, n2}},
-        {"a missing endfacet takes the next facet's vertices",
+         {n1, n1, n2},
+         {V1, V2, V3, V4, V5, V6, O},
+         {n1, n1, n1, n1, n2, n2, n2},
+         {0, 1, 2, 0, 2, 3, 4, 5, 6},
+         1},
+        {"a facet of two vertices is dropped and the next facet keeps its corners",
+         "solid a\nfacet normal 0 1 0\nvertex 10 11 12\nvertex 13 14 15\nendfacet\n"
+         "facet normal 1 2 3\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendfacet\n",
+         {n1},
+         {V1, V2, V3},
+         {n1, n1, n1},
+         {},
+         1},
+        {"a missing endfacet makes one facet of both, fanned",
          "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\n"
          "facet normal 0 1 0\nvertex 10 11 12\nvertex 13 14 15\nvertex 16 17 18\nendfacet\n",
-         {n1},
+         {n1, n1, n1, n1},
          {V1, V2, V3, V4, V5, V6},
-         std::vector<Float3>(6, n1)},
+         std::vector<Float3>(6, n1),
+         {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5},
+         1},
         {"keywords are lower case",
          "solid a\nFACET NORMAL 1 2 3\nVERTEX 1 2 3\nVERTEX 4 5 6\nVERTEX 7 8 9\nENDFACET\n",
          {},
@@ -290,20 +302,22 @@ TEST(StlReadAscii, ParsesFacetAndVertexLines) {
         {"a line with vertex and endfacet is a vertex line",
          "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9 endfacet\n"
          "vertex 10 11 12\nendfacet\n",
-         {n1},
+         {n1, n1},
          {V1, V2, V3, V4},
-         {n1, n1, n1, n1}},
+         {n1, n1, n1, n1},
+         {0, 1, 2, 0, 2, 3},
+         1},
         {"facet inside a body opens nothing",
          "solid a\nfacet normal 1 2 3\nvertex 1 2 3\nfacet normal 0 1 0\nvertex 4 5 6\n"
          "vertex 7 8 9\nendfacet\n",
          {n1},
          {V1, V2, V3},
          {n1, n1, n1}},
-        {"a name line containing facet opens one",
-         "solid facetted\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendfacet\n",
-         {up},
-         {V1, V2, V3},
-         {up, up, up}},
+        {"a name line containing facet opens one, without a normal",
+         "solid facetted\nvertex 0 0 0\nvertex 0 1 0\nvertex 1 0 0\nendfacet\n",
+         {down},
+         {O, Y, X},
+         {down, down, down}},
         {"vertex lines outside a facet are skipped",
          "solid a\nvertex 1 2 3\nendsolid\n",
          {},
@@ -317,7 +331,12 @@ TEST(StlReadAscii, ParsesFacetAndVertexLines) {
         EXPECT_TRUE(sameFloat3s(model.getFaceNormals(), c.faceNormals));
         EXPECT_TRUE(sameFloat3s(vertexList(model), c.corners));
         EXPECT_TRUE(sameFloat3s(normalList(model), c.cornerNormals));
-        EXPECT_EQ(model.indexCount(), c.corners.size());
+        std::vector<uint32_t> indices = c.indices;
+        if (indices.empty()) {
+            for (uint32_t k = 0; k < c.corners.size(); ++k) indices.push_back(k);
+        }
+        EXPECT_EQ(indexList(model), indices);
+        EXPECT_EQ(model.fileFacts().malformedFacets, c.malformedFacets);
         EXPECT_TRUE(inspection::meshInvariantsHold(model));
     }
 }
@@ -381,7 +400,9 @@ TEST(StlReadBinary, KeepsTheWholeRecordsThatAreThere) {
         EXPECT_TRUE(model.read(fixtures::writeFile("binary.stl", c.bytes).c_str()));
         EXPECT_TRUE(inspection::meshInvariantsHold(model));
         if (c.bytes == textAsBinary) {
-            EXPECT_LE(model.triangleCount(), (c.bytes.size() - 84) / 50);
+            // Its first word makes it ASCII: no more triangles than lines.
+            EXPECT_LE(model.triangleCount(),
+                      size_t(std::count(c.bytes.begin(), c.bytes.end(), '\n')));
             continue;
         }
         std::vector<Float3> faceNormals, corners, cornerNormals;

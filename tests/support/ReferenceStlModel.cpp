@@ -146,7 +146,7 @@ bool ReferenceStlModel::readAscii(const std::string& text, bool anyCase) {
         if (searched[at].find("facet") == std::string::npos) continue;
         scanner.assign(lines[at], " \t");
         const std::vector<std::string> fields = scanner.tokens();
-        Float3 facetNormal{0.0f, 0.0f, 1.0f};
+        Float3 facetNormal{0.0f, 0.0f, 0.0f};
         if (fields.size() >= 5) {
             facetNormal =
                 Float3{parseFloat(fields[2]), parseFloat(fields[3]), parseFloat(fields[4])};
@@ -157,9 +157,9 @@ bool ReferenceStlModel::readAscii(const std::string& text, bool anyCase) {
     return true;
 }
 
-// Gathers the facet's corners, then gives them the facet normal, computed
-// from the first three when the file's has no direction. A facet without
-// corners leaves nothing.
+// Gathers the facet's corners and makes triangles of them: none of fewer
+// than three, the fan (c0, ck, ck+1) of more. Each triangle takes the facet
+// normal, computed from its own corners when the file's has no direction.
 void ReferenceStlModel::readFacetBody(const std::vector<std::string>& lines,
                                       const std::vector<std::string>& searched, size_t& at,
                                       TokenScanner& scanner, Float3 facetNormal) {
@@ -176,14 +176,18 @@ void ReferenceStlModel::readFacetBody(const std::vector<std::string>& lines,
             break;
         }
     }
-    if (corners.empty()) return;
-    if (lacksDirection(facetNormal) && corners.size() >= 3)
-        facetNormal = StlModel::computeFaceNormal(corners[0], corners[1], corners[2]);
-    faceNormals.push_back(facetNormal);
-    for (const Float3& corner : corners) {
-        vertices.insert(vertices.end(), {corner.x, corner.y, corner.z});
-        normals.insert(normals.end(), {facetNormal.x, facetNormal.y, facetNormal.z});
-        indices.push_back(uint32_t(indices.size()));
+    for (size_t k = 1; k + 1 < corners.size(); ++k) {
+        const Float3 triangle[3] = {corners[0], corners[k], corners[k + 1]};
+        const Float3 normal =
+            lacksDirection(facetNormal)
+                ? StlModel::computeFaceNormal(triangle[0], triangle[1], triangle[2])
+                : facetNormal;
+        faceNormals.push_back(normal);
+        for (const Float3& corner : triangle) {
+            vertices.insert(vertices.end(), {corner.x, corner.y, corner.z});
+            normals.insert(normals.end(), {normal.x, normal.y, normal.z});
+            indices.push_back(uint32_t(indices.size()));
+        }
     }
 }
 
