@@ -8,7 +8,7 @@
 namespace {
 
 FileOutcome describeModel(const std::string& path, const StlModel& model, double readSeconds) {
-    return FileOutcome{FileReport(path, infoReport(model, readSeconds)), true, {}};
+    return FileOutcome{FileReport(path, infoReport(model, readSeconds)), true, {}, {}};
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ void JsonLine::addBool(const char* key, bool value) {
     members += value ? "true" : "false";
 }
 
+void JsonLine::addNull(const char* key) {
+    startMember(key);
+    members += "null";
+}
+
 void JsonLine::addPoint(const char* key, const Float3& value) {
     startMember(key);
     members +=

@@ -17,6 +17,7 @@ public:
     void addFloat(const char* key, float value);
     void addDouble(const char* key, double value);
     void addBool(const char* key, bool value);
+    void addNull(const char* key);
     // An array of three floats.
     void addPoint(const char* key, const Float3& value);
     // An array of three doubles.

@@ -6,6 +6,7 @@
 #include "ExitCode.h"
 #include "FilesInOrder.h"
 #include "ProgressLine.h"
+#include "StlFileFacts.h"
 #include "StlModel.h"
 #include "Stopwatch.h"
 
@@ -17,8 +18,12 @@ FileOutcome readAndDescribeOrThrow(const std::string& path, const DescribeFile& 
     stopwatch.start();
     const bool read = model.read(path.c_str());
     stopwatch.stop();
-    if (!read) return FileOutcome{FileReport(path), false, model.getErrorMessage()};
-    return describe(path, model, stopwatch.elapsedSeconds());
+    if (!read) return FileOutcome{FileReport(path), false, model.getErrorMessage(), {}};
+    const StlFileVerdict verdict = judgeStlFile(model.fileFacts(), model.triangleCount());
+    if (!verdict.problem.empty()) return FileOutcome{FileReport(path), false, verdict.problem, {}};
+    FileOutcome outcome = describe(path, model, stopwatch.elapsedSeconds());
+    outcome.warnings = verdict.warnings;
+    return outcome;
 }
 
 FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describe) {
@@ -26,7 +31,7 @@ FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describ
     try {
         return readAndDescribeOrThrow(path, describe);
     } catch (const std::bad_alloc&) {
-        return FileOutcome{FileReport(path), false, "Not enough memory for the file."};
+        return FileOutcome{FileReport(path), false, "Not enough memory for the file.", {}};
     }
 }
 
@@ -51,6 +56,9 @@ int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, 
                 anyFailed = true;
                 reportFileError(streams.err, paths[i], outcome.error);
             } else {
+                for (const std::string& warning : outcome.warnings) {
+                    reportFileError(streams.err, paths[i], "warning: " + warning);
+                }
                 anyNotPassed = anyNotPassed || !outcome.passed;
                 if (json) {
                     outcome.report.printJson(streams.out);

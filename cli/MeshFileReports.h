@@ -27,7 +27,8 @@ void addFileListOptions(CLI::App& command, FileListOptions& options);
 struct FileOutcome {
     FileReport report;
     bool passed = true;
-    std::string error;  // not empty: print this instead of the report
+    std::string error;                  // not empty: print this instead of the report
+    std::vector<std::string> warnings;  // printed to err before the report
 };
 
 using DescribeFile =
@@ -36,7 +37,9 @@ using DescribeFile =
 // Reads the files on a few threads, describes each (on the thread that read
 // it) and prints the reports in the order of paths: as text blocks separated
 // by an empty line, or one JSON object per line. A file that cannot be read
-// or described gets an error line on err, and the others go on. On a
+// or described, or that is no model (judgeStlFile: no triangles, a count
+// beyond the records present), gets an error line on err, and the others go
+// on; the oddities of one that is get warning lines before its report. On a
 // terminal, a progress line shows while more than one file, or a read over a
 // second, is under way.
 // Returns kExitFileError when any file failed, else kExitProblemFound when

@@ -5,8 +5,10 @@
 class StlModel;
 
 // What a model is, as `stltool info` shows it: the file it was read from
-// (encoding and size), the time the caller measured for the read, the counts
-// (for an ASCII file also its malformed facets), the box, the measures
-// (measureModel), and the box's centre and half diagonal in double (the
-// viewer shows them rounded to float).
+// (encoding, size, and what StlFileFacts holds for its encoding: the binary
+// header's text, claimed count and trailing bytes, or the ASCII solid name
+// and malformed facets), the time the caller measured for the read, the
+// counts, the box, the measures (measureModel), and the box's centre and half
+// diagonal in double (the viewer shows them rounded to float). The box, the
+// centre and the radius of a mesh without a finite point are absent.
 ReportFields infoReport(const StlModel& model, double readSeconds);

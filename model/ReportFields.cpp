@@ -33,5 +33,11 @@ void ReportFields::addPoint(const char* label, const char* key, const Double3& v
 }
 
 void ReportFields::addBox(const char* label, const char* key, const BoundingBox& value) {
-    add(label, key, ReportField::Kind::box).box = value;
+    ReportField& field = add(label, key, ReportField::Kind::box);
+    field.box = value;
+    field.absent = value.isEmpty();
+}
+
+void ReportFields::addAbsent(const char* label, const char* key, ReportField::Kind kind) {
+    add(label, key, kind).absent = true;
 }

@@ -15,6 +15,9 @@ struct ReportField {
     const char* label = "";
     const char* key = "";
     Kind kind = Kind::text;
+    // The value does not exist (the box of a mesh without a finite point and
+    // its centre and radius): null in JSON, "empty" or "none" in text.
+    bool absent = false;
     std::string text;
     uint64_t count = 0;
     double number = 0;  // a float field holds its float, widened exactly
@@ -35,7 +38,9 @@ public:
     void addDouble(const char* label, const char* key, double value);
     void addFlag(const char* label, const char* key, bool value);
     void addPoint(const char* label, const char* key, const Double3& value);
+    // An empty box (BoundingBox::isEmpty) is absent.
     void addBox(const char* label, const char* key, const BoundingBox& value);
+    void addAbsent(const char* label, const char* key, ReportField::Kind kind);
 
     const std::vector<ReportField>& fields() const { return all; }
 

@@ -2,12 +2,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// What an STL file is, beside the triangles read from it: its size and its
-// encoding, told apart as the reader does (detectStlEncoding).
+// What an STL file is, beside the triangles read from it: its size, its
+// encoding (told apart as the reader does, detectStlEncoding), and what the
+// read found odd in it.
 struct StlFileFacts {
     bool ascii = false;
     uint64_t sizeBytes = 0;
+    // Binary: the 80-byte header up to its first zero byte, and for ASCII the
+    // name on the "solid" line; printable ASCII only (other bytes become
+    // '?'), without the blanks around it.
+    std::string headerText;
+    // Binary: the count in the header (bytes 80-83, unsigned), the whole
+    // 50-byte records after it, and the bytes after the last record the
+    // count names (or, when the file holds fewer, after the last one there).
+    // All 0 for ASCII and for a file too short to hold a count.
+    uint64_t claimedTriangles = 0;
+    uint64_t recordsPresent = 0;
+    uint64_t trailingBytes = 0;
     // ASCII: facets with one, two or more than three corners (dropped, or
     // split into a fan of triangles); a facet without any corner leaves
     // nothing and is not counted.
@@ -18,6 +31,25 @@ struct StlFileFacts {
 };
 
 // The facts of the file at path (UTF-8) without reading its triangles, for a
-// caller that decides how to read by them. A path that does not open as a
-// regular file gives a binary file of size 0 (a read then says why it fails).
+// caller that decides how to read by them (malformedFacets stays 0). A path
+// that does not open as a regular file gives a binary file of size 0 (a read
+// then says why it fails).
 StlFileFacts probeStlFile(const std::string& path);
+
+// The facts that a file's first bytes (up to kStlHeadBytes of them, fewer in
+// a shorter file), its size and its encoding give.
+constexpr size_t kStlHeadBytes = 256;
+StlFileFacts stlFileFactsOf(const unsigned char* head, size_t headBytes, uint64_t sizeBytes,
+                            bool ascii);
+
+// What a user must hear about a file that read: `problem`, when it is not a
+// model at all ("not an STL file: no triangles", "the header claims 66
+// triangles, the file holds 4"), else empty; and the oddities the read
+// mended or passed over (bytes after the records, malformed facets), one
+// sentence each.
+struct StlFileVerdict {
+    std::string problem;
+    std::vector<std::string> warnings;
+};
+
+StlFileVerdict judgeStlFile(const StlFileFacts& facts, uint64_t triangleCount);

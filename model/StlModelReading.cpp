@@ -187,9 +187,11 @@ bool StlModel::readFile(const char* path, uint64_t mostTriangles, double& spread
             return false;
         }
         StlModel loaded;
+        unsigned char head[kStlHeadBytes];
+        const size_t headBytes = file.readAt(0, head, sizeof head);
         const StlEncoding encoding = detectStlEncoding(file.stream(), file.size());
-        loaded.facts.ascii = encoding != StlEncoding::binary;
-        loaded.facts.sizeBytes = file.size();
+        loaded.facts =
+            stlFileFactsOf(head, headBytes, file.size(), encoding != StlEncoding::binary);
         if (encoding == StlEncoding::binary) {
             spread = loaded.readBinary(file, mostTriangles);
         } else {

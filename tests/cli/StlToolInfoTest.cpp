@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -58,9 +59,15 @@ void expectInfoOfFile(const json& info, const std::string& path, const char* enc
     EXPECT_EQ(info["indices"].get<uint32_t>(), model.indexCount());
     EXPECT_EQ(info["vertices"].get<uint32_t>(), model.vertexCount());
     EXPECT_EQ(info["normals"].get<uint32_t>(), model.normalCount());
-    if (model.fileFacts().ascii) {
-        EXPECT_EQ(info["malformed_facets"].get<uint64_t>(), model.fileFacts().malformedFacets);
+    const StlFileFacts& facts = model.fileFacts();
+    if (facts.ascii) {
+        EXPECT_EQ(info["solid_name"], facts.headerText);
+        EXPECT_EQ(info["malformed_facets"].get<uint64_t>(), facts.malformedFacets);
+        EXPECT_FALSE(info.contains("header"));
     } else {
+        EXPECT_EQ(info["header"], facts.headerText);
+        EXPECT_EQ(info["claimed_triangles"].get<uint64_t>(), facts.claimedTriangles);
+        EXPECT_EQ(info["trailing_bytes"].get<uint64_t>(), facts.trailingBytes);
         EXPECT_FALSE(info.contains("malformed_facets"));
     }
     expectPoint(info["bounding_box"]["min"], {box.minX, box.minY, box.minZ});
@@ -87,8 +94,6 @@ TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
                  StlEncoder::binary(oddCube(), uint32_t(oddCube().size()), 0, "solid part")),
          "binary"},
         {writeIn(directory, "torus.stl", StlEncoder::ascii(torus, "%.9g")), "ascii"},
-        // No vertices: the box keeps its start values and the radius is infinite.
-        {writeIn(directory, "empty.stl", binaryOf({})), "binary"},
         {writeIn(directory, "quad.stl",
                  "solid q\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n"
                  "vertex 0 1 0\nendfacet\n"),
@@ -99,7 +104,8 @@ TEST(StlToolInfo, JsonLinesHoldTheLibrarysNumbersBitForBit) {
     for (const File& file : files) args.push_back(file.path);
     const ToolRun run = runTool(args);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "stltool: " + files[std::size(files) - 2].path +
+                           ": warning: 1 facet without exactly three vertices, dropped or split\n");
     const std::vector<std::string> jsonLines = lines(run.out);
     ASSERT_EQ(jsonLines.size(), std::size(files));
     for (size_t i = 0; i < std::size(files); ++i) {
@@ -123,6 +129,9 @@ TEST(StlToolInfo, TextShowsTheViewersNumbers) {
         path,
         "  encoding:          binary",
         "  file size (bytes): 684",
+        "  header:            binary STL written by the test generator",
+        "  claimed triangles: 12",
+        "  trailing bytes:    0",
         "  triangles:         12",
         "  indices:           36",
         "  vertices:          24",
@@ -139,6 +148,85 @@ TEST(StlToolInfo, TextShowsTheViewersNumbers) {
     EXPECT_EQ(actual[3].rfind("  read time (s):     ", 0), 0u) << actual[3];
     actual.erase(actual.begin() + 3);
     EXPECT_EQ(actual, expected);
+}
+
+uint32_t countIn(const std::string& binary) {
+    uint32_t count = 0;
+    for (int i = 3; i >= 0; --i) count = count << 8 | uint8_t(binary[size_t(80 + i)]);
+    return count;
+}
+
+// A file that is no model fails with exit 1 and says why, in info and in
+// check alike; one the read mended is reported with a warning first. The
+// header text and solid name are what the file says about itself.
+TEST(StlToolInfo, OddFilesSayWhatTheyAre) {
+    const std::string directory = makeTestDirectory();
+    std::string garbage;
+    uint32_t state = 12345;
+    for (int i = 0; i < 300; ++i) garbage += char((state = state * 1103515245u + 12345u) >> 24);
+    std::string trailing = StlEncoder::binary(fixtures::cubeFacets(1), 12, 0, "part 7");
+    trailing += "\n\n";
+    const float nan = NAN;
+    const float inf = INFINITY;
+    const std::vector<Facet> unplaced = {
+        {{0, 0, 1}, {{nan, nan, nan}, {inf, nan, -inf}, {nan, inf, nan}}}};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int exitStatus;
+        std::string err;  // after "stltool: PATH: "
+    };
+    const Case cases[] = {
+        {"empty", "", 1, "not an STL file: no triangles"},
+        {"garbage", garbage, 1,
+         "the header claims " + std::to_string(countIn(garbage)) + " triangles, the file holds 4"},
+        {"cut short", StlEncoder::binary(std::vector<Facet>(4, fixtures::cubeFacets(1)[0]), 66), 1,
+         "the header claims 66 triangles, the file holds 4"},
+        {"count 0", StlEncoder::binary(fixtures::cubeFacets(1), 0), 1,
+         "not an STL file: no triangles"},
+        {"text without facets", "solid nothing\nendsolid nothing\n", 1,
+         "not an STL file: no triangles"},
+        {"bytes after the records", trailing, 0,
+         "warning: 2 bytes after the last triangle, ignored"},
+        {"a quad facet",
+         "solid q\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+         "endfacet\n",
+         0, "warning: 1 facet without exactly three vertices, dropped or split"},
+        {"no finite point", binaryOf(unplaced), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeIn(directory, "odd.stl", c.bytes);
+        const std::string err = c.err.empty() ? "" : "stltool: " + path + ": " + c.err + "\n";
+        for (const char* command : {"info", "check"}) {
+            const ToolRun run = runTool({command, "--json", path});
+            // A file that reads is checked for soundness: 0 or 3.
+            if (c.exitStatus == 0 && std::string(command) == "check") {
+                EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 3) << run.exitStatus;
+            } else {
+                EXPECT_EQ(run.exitStatus, c.exitStatus) << command;
+            }
+            EXPECT_EQ(run.err, err) << command;
+            EXPECT_EQ(run.out.empty(), c.exitStatus != 0) << command;
+        }
+    }
+    const json trailingInfo =
+        json::parse(runTool({"info", "--json", writeIn(directory, "t.stl", trailing)}).out);
+    EXPECT_EQ(trailingInfo["header"], "part 7");
+    EXPECT_EQ(trailingInfo["claimed_triangles"], 12);
+    EXPECT_EQ(trailingInfo["trailing_bytes"], 2);
+    const std::string unplacedPath = writeIn(directory, "u.stl", binaryOf(unplaced));
+    const json unplacedInfo = json::parse(runTool({"info", "--json", unplacedPath}).out);
+    EXPECT_TRUE(unplacedInfo["bounding_box"].is_null());
+    EXPECT_TRUE(unplacedInfo["center"].is_null());
+    EXPECT_TRUE(unplacedInfo["bounding_radius"].is_null());
+    const std::string text = runTool({"info", unplacedPath}).out;
+    EXPECT_NE(text.find("  bounding box:      empty\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  centre:            none\n"), std::string::npos) << text;
+    const std::string named = writeIn(directory, "n.stl",
+                                      "solid  Bracket \x01v2\r\nfacet normal 0 0 1\nvertex 0 0 0\n"
+                                      "vertex 1 0 0\nvertex 1 1 0\nendfacet\n");
+    EXPECT_EQ(json::parse(runTool({"info", "--json", named}).out)["solid_name"], "Bracket ?v2");
 }
 
 // Read on several threads, printed in argument order; a bad file in the

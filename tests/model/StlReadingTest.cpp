@@ -29,8 +29,12 @@ const std::vector<Facet> kTwoFacets = {{up, {V1, V2, V3}}, {n2, {V4, V5, V6}}};
 void expectFactsOf(const StlModel& model, const std::string& path, bool ascii, size_t size) {
     EXPECT_EQ(model.fileFacts().ascii, ascii);
     EXPECT_EQ(model.fileFacts().sizeBytes, size);
-    EXPECT_EQ(probeStlFile(path).ascii, ascii);
-    EXPECT_EQ(probeStlFile(path).sizeBytes, size);
+    const StlFileFacts probed = probeStlFile(path);
+    EXPECT_EQ(probed.ascii, ascii);
+    EXPECT_EQ(probed.sizeBytes, size);
+    EXPECT_EQ(probed.headerText, model.fileFacts().headerText);
+    EXPECT_EQ(probed.claimedTriangles, model.fileFacts().claimedTriangles);
+    EXPECT_EQ(probed.trailingBytes, model.fileFacts().trailingBytes);
 }
 
 TEST(StlRead, FailuresSetTheirMessageAndSplitThePathFirst) {
