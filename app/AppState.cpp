@@ -1,5 +1,7 @@
 #include "AppState.h"
 
+using stlmesh::Stopwatch;
+
 // Both statics live in this one translation unit so that their order is
 // defined: the stopwatch is constructed (and starts) first, then the model;
 // at exit the model goes first and the stopwatch last. Every other field

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+#include <stlmesh/StlModel.h>
+#include <stlmesh/Stopwatch.h>
+
 #include "PlatformGl.h"
 #include "PolygonStyle.h"
-#include "StlModel.h"
-#include "Stopwatch.h"
 
 // Everything the viewer keeps between toolkit callbacks. GLUT callbacks carry
 // no user pointer, so there is one process-wide record, `appState`.
 struct AppState {
-    StlModel model;
-    Float3 modelCenter;
+    stlmesh::StlModel model;
+    stlmesh::Float3 modelCenter;
     float modelRadius;
     float viewDistance;
     float tiltAngle;        // degrees
@@ -38,7 +39,7 @@ extern AppState appState;
 // The load stopwatch: times the start-up read, then serves as the clock of
 // the spin animation. Defined with `appState` so it is constructed before the
 // model and destroyed after it.
-extern Stopwatch appTimer;
+extern stlmesh::Stopwatch appTimer;
 
 // Writes the start-up defaults into `appState` (the spin angle and the frame
 // clock stay as they are) and returns true. The arguments are not used.

@@ -6,6 +6,8 @@
 #include "GlExtensionRegistry.h"
 #include "WindowSystemGl.h"
 
+using stlmesh::StlModel;
+
 namespace {
 
 const char* const bufferObjectExtension = "GL_ARB_vertex_buffer_object";

@@ -5,8 +5,11 @@
 #include <initializer_list>
 #include <system_error>
 
+#include <stlmesh/Version.h>
+
 #include "KeyBindings.h"
-#include "Version.h"
+
+using stlmesh::stlviewVersion;
 
 namespace {
 

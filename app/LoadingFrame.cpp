@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <thread>
 
+#include <stlmesh/Stopwatch.h>
+
 #include "AppState.h"
 #include "FileWatch.h"
 #include "SceneRenderer.h"
-#include "Stopwatch.h"
 #include "TextOverlay.h"
+
+using stlmesh::Stopwatch;
 
 namespace {
 

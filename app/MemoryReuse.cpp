@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "HugePages.h"
+#include <stlmesh/HugePages.h>
+
+using stlmesh::prefaultInParallel;
+
 #endif
 
 namespace {

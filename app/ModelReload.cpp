@@ -3,13 +3,21 @@
 #include <iostream>
 #include <string>
 
+#include <stlmesh/ModelReport.h>
+
 #include "AppState.h"
 #include "BufferObjects.h"
 #include "FileWatch.h"
-#include "ModelReport.h"
 #include "SceneRenderer.h"
 #include "SlowReadNotice.h"
 #include "Startup.h"
+
+using stlmesh::keptViewDistance;
+using stlmesh::ModelFrame;
+using stlmesh::printLoadReport;
+using stlmesh::printModelFrame;
+using stlmesh::StlModel;
+using stlmesh::Stopwatch;
 
 namespace {
 

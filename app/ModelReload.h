@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StlModel.h"
+#include <stlmesh/StlModel.h>
 
 // Reading the model again while the viewer runs: on demand (the R key) and
 // by itself when the file changes on disk. A reload that succeeds prints the
@@ -10,7 +10,7 @@
 // why on standard error.
 
 // Prints the model's error text on standard error as "stlview: TEXT".
-void reportReadFailure(const StlModel& model);
+void reportReadFailure(const stlmesh::StlModel& model);
 
 // Start-up, just before the first read: the path every reload reads, and how
 // the file looks before that read, so a change during the read is noticed.

@@ -3,7 +3,11 @@
 #include <chrono>
 #include <iostream>
 
-#include "ProgressLine.h"
+#include <stlmesh/ProgressLine.h>
+
+using stlmesh::ProgressLine;
+using stlmesh::standardErrorIsTerminal;
+using stlmesh::StlModel;
 
 SlowReadNotice::SlowReadNotice(std::ostream& stream, bool shown, const std::string& path,
                                double delaySeconds) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "StlModel.h"
+#include <stlmesh/StlModel.h>
 
 // While a read is under way: once it has taken longer than `delaySeconds`,
 // the stltool progress line "[1/1] PATH" on `stream` until the read ends, so
@@ -36,4 +36,4 @@ private:
 
 // model.read(path) under a notice on standard error, shown when that is a
 // terminal. Returns what the read returns.
-bool readWithNotice(StlModel& model, const char* path);
+bool readWithNotice(stlmesh::StlModel& model, const char* path);

@@ -6,6 +6,8 @@
 #include <future>
 #include <iostream>
 
+#include <stlmesh/ModelReport.h>
+
 #include "AppState.h"
 #include "BufferObjects.h"
 #include "CommandLine.h"
@@ -15,11 +17,18 @@
 #include "LoadingFrame.h"
 #include "MemoryReuse.h"
 #include "ModelReload.h"
-#include "ModelReport.h"
 #include "MouseControl.h"
 #include "SceneRenderer.h"
 #include "SlowReadNotice.h"
 #include "VsyncControl.h"
+
+using stlmesh::computeModelFrame;
+using stlmesh::measureModel;
+using stlmesh::ModelFrame;
+using stlmesh::ModelMeasures;
+using stlmesh::printLoadReport;
+using stlmesh::printModelFrame;
+using stlmesh::StlModel;
 
 int setUpWindow(int argc, char** argv) {
     glutInit(&argc, argv);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ModelReport.h"
+#include <stlmesh/ModelReport.h>
+
 #include "SceneGlState.h"
 
 // The viewer's start-up: one window, the fixed GL state and light, the model
@@ -26,7 +27,7 @@ double loadModel(int argc, char** argv);
 
 // Derives centre, radius and camera distance from the model's box, stores
 // them in appState and returns them for the report.
-ModelFrame placeCamera();
+stlmesh::ModelFrame placeCamera();
 
 // The whole start-up sequence; returns 0 only if the main loop returns. The
 // usage or version, when the command line asks for one, is printed instead

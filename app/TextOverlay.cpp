@@ -2,9 +2,12 @@
 
 #include <GL/freeglut.h>
 
+#include <stlmesh/Stopwatch.h>
+
 #include "AppState.h"
 #include "FrameRateCounter.h"
-#include "Stopwatch.h"
+
+using stlmesh::Stopwatch;
 
 void* const textFont = GLUT_BITMAP_8_BY_13;
 

@@ -12,15 +12,21 @@
 #include <cstring>
 #include <sstream>
 
+#include <stlmesh/ModelReport.h>
+#include <stlmesh/StlModel.h>
+#include <stlmesh/Stopwatch.h>
+
 #include "GlEntryPoints.h"
 #include "GlExtensionRegistry.h"
 #include "MeshSource.h"
-#include "ModelReport.h"
 #include "Scene.h"
 #include "SceneGlState.h"
-#include "StlModel.h"
-#include "Stopwatch.h"
 #include "VsyncControl.h"
+
+using stlmesh::computeModelFrame;
+using stlmesh::ModelFrame;
+using stlmesh::StlModel;
+using stlmesh::Stopwatch;
 
 namespace {
 

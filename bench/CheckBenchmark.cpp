@@ -6,10 +6,15 @@
 #include <functional>
 #include <vector>
 
+#include <stlmesh/MeshHealth.h>
+#include <stlmesh/StlModel.h>
+
 #include "MeshGenerator.h"
-#include "MeshHealth.h"
 #include "StlEncoder.h"
-#include "StlModel.h"
+
+using stlmesh::checkMeshHealth;
+using stlmesh::MeshHealth;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -4,6 +4,10 @@
 
 #include "AsciiStlParser.h"
 
+using stlmesh::AsciiStlParser;
+using stlmesh::Float3;
+using stlmesh::RecordCorners;
+
 HeldCorners::HeldCorners(const BenchFile& file) : binary(file.binary) {
     std::FILE* stream = std::fopen(file.path.c_str(), "rb");
     if (!stream) return;

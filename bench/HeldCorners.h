@@ -25,9 +25,10 @@ public:
     template <class Visit>
     void visit(Visit&& visitView) const {
         if (binary) {
-            visitView(RecordCorners(records.data()));
+            visitView(stlmesh::RecordCorners(records.data()));
         } else {
-            visitView(FacetCorners(positions.data(), cornerFacets.data(), faceNormals.data()));
+            visitView(
+                stlmesh::FacetCorners(positions.data(), cornerFacets.data(), faceNormals.data()));
         }
     }
 
@@ -35,7 +36,7 @@ private:
     bool binary;
     uint32_t corners = 0;
     FileBytes records;
-    SoupArray<float> positions;
-    SoupArray<uint32_t> cornerFacets;
-    std::vector<Float3> faceNormals;
+    stlmesh::SoupArray<float> positions;
+    stlmesh::SoupArray<uint32_t> cornerFacets;
+    std::vector<stlmesh::Float3> faceNormals;
 };

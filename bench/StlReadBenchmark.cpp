@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "BenchFile.h"
 #include "CheckBenchmark.h"
 #include "ChildRun.h"
@@ -33,7 +35,10 @@
 #include "ReferenceStlModel.h"
 #include "SoupParse.h"
 #include "StlEncoder.h"
-#include "StlModel.h"
+
+using stlmesh::CornerWelder;
+using stlmesh::Float3;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -1,9 +1,14 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "HealthReport.h"
+#include <stlmesh/HealthReport.h>
+
 #include "MeshFileReports.h"
 #include "Subcommand.h"
+
+using stlmesh::healthReport;
+using stlmesh::ReportFields;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -1,13 +1,18 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include <stlmesh/ProgressLine.h>
+#include <stlmesh/StlModel.h>
+
 #include "ExitCode.h"
 #include "FilesInOrder.h"
 #include "MeshFileWriter.h"
 #include "MeshFormat.h"
-#include "ProgressLine.h"
-#include "StlModel.h"
 #include "Subcommand.h"
+
+using stlmesh::Matrix4;
+using stlmesh::ProgressLine;
+using stlmesh::StlModel;
 
 namespace {
 

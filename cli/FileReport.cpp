@@ -6,6 +6,9 @@
 
 #include "JsonLine.h"
 
+using stlmesh::Double3;
+using stlmesh::ReportField;
+
 namespace {
 
 std::string pointText(const Double3& p) {

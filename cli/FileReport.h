@@ -3,14 +3,14 @@
 #include <ostream>
 #include <string>
 
-#include "ReportFields.h"
+#include <stlmesh/ReportFields.h>
 
 // One file's report, as the library defines its fields, printed either as an
 // indented block under the file's path or as one JSON object per line
 // ("file" first, then the keys in order).
 class FileReport {
 public:
-    explicit FileReport(std::string path, ReportFields fields = {})
+    explicit FileReport(std::string path, stlmesh::ReportFields fields = {})
         : filePath(std::move(path)), report(std::move(fields)) {}
 
     // Numbers in the viewer's format: 6 significant digits, the box with
@@ -21,5 +21,5 @@ public:
 
 private:
     std::string filePath;
-    ReportFields report;
+    stlmesh::ReportFields report;
 };

@@ -1,9 +1,13 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "InfoReport.h"
+#include <stlmesh/InfoReport.h>
+
 #include "MeshFileReports.h"
 #include "Subcommand.h"
+
+using stlmesh::infoReport;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+using stlmesh::Double3;
+using stlmesh::Float3;
+
 namespace {
 
 // Quotes, backslashes and control characters are escaped; every other byte,

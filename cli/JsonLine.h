@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Double3.h"
-#include "Float3.h"
+#include <stlmesh/Double3.h>
+#include <stlmesh/Float3.h>
 
 // One JSON object on one line, built member by member, for JSON Lines output.
 // Numbers keep every bit: a float is written with 9 significant digits and a
@@ -19,9 +19,9 @@ public:
     void addBool(const char* key, bool value);
     void addNull(const char* key);
     // An array of three floats.
-    void addPoint(const char* key, const Float3& value);
+    void addPoint(const char* key, const stlmesh::Float3& value);
     // An array of three doubles.
-    void addDoublePoint(const char* key, const Double3& value);
+    void addDoublePoint(const char* key, const stlmesh::Double3& value);
     // A nested object, given as the text of a finished JsonLine.
     void addObject(const char* key, const JsonLine& value);
 

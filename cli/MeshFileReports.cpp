@@ -3,12 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <new>
 
+#include <stlmesh/ProgressLine.h>
+#include <stlmesh/StlFileFacts.h>
+#include <stlmesh/StlModel.h>
+#include <stlmesh/Stopwatch.h>
+
 #include "ExitCode.h"
 #include "FilesInOrder.h"
-#include "ProgressLine.h"
-#include "StlFileFacts.h"
-#include "StlModel.h"
-#include "Stopwatch.h"
+
+using stlmesh::judgeStlFile;
+using stlmesh::ProgressLine;
+using stlmesh::StlFileVerdict;
+using stlmesh::StlModel;
+using stlmesh::Stopwatch;
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "FileReport.h"
 #include "ToolStreams.h"
 
+namespace stlmesh {
 class StlModel;
+}
 
 namespace CLI {
 class App;
@@ -31,8 +33,8 @@ struct FileOutcome {
     std::vector<std::string> warnings;  // printed to err before the report
 };
 
-using DescribeFile =
-    std::function<FileOutcome(const std::string& path, const StlModel& model, double readSeconds)>;
+using DescribeFile = std::function<FileOutcome(const std::string& path,
+                                               const stlmesh::StlModel& model, double readSeconds)>;
 
 // Reads the files on a few threads, describes each (on the thread that read
 // it) and prints the reports in the order of paths: as text blocks separated

@@ -4,10 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include <stlmesh/ModelReport.h>
+#include <stlmesh/StlModel.h>
+
 #include "ExitCode.h"
-#include "ModelReport.h"
 #include "PngFile.h"
-#include "StlModel.h"
+
+using stlmesh::computeModelFrame;
+using stlmesh::ModelFrame;
+using stlmesh::StlModel;
 
 namespace {
 

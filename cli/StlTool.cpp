@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/Version.h>
+
 #include "ExitCode.h"
 #include "Subcommand.h"
-#include "Version.h"
+
+using stlmesh::stlviewVersion;
 
 namespace {
 

@@ -1,7 +1,10 @@
 #include <iostream>
 
-#include "ProgressLine.h"
+#include <stlmesh/ProgressLine.h>
+
 #include "StlTool.h"
+
+using stlmesh::standardErrorIsTerminal;
 
 int main(int argc, char** argv) {
     ToolStreams streams{std::cout, std::cerr, standardErrorIsTerminal()};

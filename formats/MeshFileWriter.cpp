@@ -1,5 +1,7 @@
 #include "MeshFileWriter.h"
 
+using stlmesh::StlModel;
+
 bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOptions& options,
                    std::string& errorMessage) {
     switch (options.format) {

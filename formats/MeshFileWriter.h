@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "Matrix4.h"
+#include <stlmesh/Matrix4.h>
+#include <stlmesh/StlModel.h>
+
 #include "MeshFormat.h"
-#include "StlModel.h"
 
 // How a mesh is written: the format, its encoding where it has two, and an
 // optional transform of the positions (normals turn with its upper-left
@@ -14,7 +15,7 @@ struct MeshWriteOptions {
     // STL: ASCII text, else binary.
     bool ascii = false;
     // Not owned; null for none. Must stay valid during the call.
-    const Matrix4* transform = nullptr;
+    const stlmesh::Matrix4* transform = nullptr;
 };
 
 // Writes the model's mesh to path in the chosen format. Every format goes
@@ -22,5 +23,5 @@ struct MeshWriteOptions {
 // is StlModel::save itself. Returns false with the writer's message in
 // errorMessage (which ends in the path) on failure; errorMessage is not
 // touched on success. The mesh is not changed.
-bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOptions& options,
-                   std::string& errorMessage);
+bool writeMeshFile(stlmesh::StlModel& model, const std::string& path,
+                   const MeshWriteOptions& options, std::string& errorMessage);

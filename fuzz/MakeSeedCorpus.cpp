@@ -11,6 +11,8 @@
 #include "MeshGenerator.h"
 #include "StlEncoder.h"
 
+using stlmesh::Float3;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: stl_fuzz_seeds DIRECTORY\n");

@@ -11,11 +11,16 @@
 #include <cstring>
 #include <string>
 
+#include <stlmesh/StlEncoding.h>
+#include <stlmesh/StlModel.h>
+
 #include "FuzzFile.h"
 #include "ModelComparison.h"
 #include "ReferenceStlModel.h"
-#include "StlEncoding.h"
-#include "StlModel.h"
+
+using stlmesh::detectStlEncoding;
+using stlmesh::StlEncoding;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -15,8 +15,12 @@
 #include <cstring>
 #include <string>
 
+#include <stlmesh/StlModel.h>
+
 #include "FuzzFile.h"
-#include "StlModel.h"
+
+using stlmesh::Float3;
+using stlmesh::StlModel;
 
 namespace {
 

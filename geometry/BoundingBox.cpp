@@ -1,8 +1,10 @@
-#include "BoundingBox.h"
-
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+
+#include <stlmesh/BoundingBox.h>
+
+namespace stlmesh {
 
 namespace {
 
@@ -34,3 +36,5 @@ double BoundingBox::halfDiagonal() const {
     const double hz = (double(maxZ) - double(minZ)) * 0.5;
     return std::sqrt((hx * hx + hy * hy) + hz * hz);
 }
+
+}  // namespace stlmesh

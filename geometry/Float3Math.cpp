@@ -1,4 +1,6 @@
-#include "Float3Math.h"
+#include <stlmesh/Float3Math.h>
+
+namespace stlmesh {
 
 Float3 computeFaceNormalInDouble(const Float3& p, const Float3& q, const Float3& r) {
     const double ux = double(q.x) - p.x, uy = double(q.y) - p.y, uz = double(q.z) - p.z;
@@ -8,3 +10,5 @@ Float3 computeFaceNormalInDouble(const Float3& p, const Float3& q, const Float3&
     if (length == 0.0) return Float3{0.0f, 0.0f, 0.0f};
     return Float3{float(nx / length), float(ny / length), float(nz / length)};
 }
+
+}  // namespace stlmesh

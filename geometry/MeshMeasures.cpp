@@ -1,10 +1,11 @@
-#include "MeshMeasures.h"
-
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 
-#include "BoundingBox.h"
+#include <stlmesh/BoundingBox.h>
+#include <stlmesh/MeshMeasures.h>
+
+namespace stlmesh {
 
 namespace {
 
@@ -108,3 +109,5 @@ double computeVolume(const float* positions, const uint32_t* indices, uint32_t i
     }
     return computeVolume(positions, indices, indexCount, box.center());
 }
+
+}  // namespace stlmesh

@@ -1,9 +1,9 @@
-#include "AtomicFileWriter.h"
-
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <stlmesh/AtomicFileWriter.h>
 
 #ifdef _WIN32
 #include <process.h>
@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstdlib>
 #endif
+
+namespace stlmesh {
 
 namespace {
 
@@ -177,3 +179,5 @@ void AtomicFileWriter::abandon() {
     if (!temporaryPath.empty()) removeFile(temporaryPath);
     temporaryPath.clear();
 }
+
+}  // namespace stlmesh

@@ -1,6 +1,7 @@
-#include "HealthReport.h"
+#include <stlmesh/HealthReport.h>
+#include <stlmesh/MeshHealth.h>
 
-#include "MeshHealth.h"
+namespace stlmesh {
 
 namespace {
 
@@ -48,3 +49,5 @@ bool healthReport(const StlModel& model, ReportFields& report, bool& sound) {
     sound = health.isSound();
     return true;
 }
+
+}  // namespace stlmesh

@@ -1,7 +1,8 @@
-#include "InfoReport.h"
+#include <stlmesh/InfoReport.h>
+#include <stlmesh/ModelReport.h>
+#include <stlmesh/StlModel.h>
 
-#include "ModelReport.h"
-#include "StlModel.h"
+namespace stlmesh {
 
 namespace {
 
@@ -47,3 +48,5 @@ ReportFields infoReport(const StlModel& model, double readSeconds) {
     addMeasures(model, report);
     return report;
 }
+
+}  // namespace stlmesh

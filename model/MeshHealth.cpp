@@ -1,15 +1,17 @@
-#include "MeshHealth.h"
-
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
 
+#include <stlmesh/MeshHealth.h>
+#include <stlmesh/MeshMeasures.h>
+#include <stlmesh/ParallelFor.h>
+#include <stlmesh/StlModel.h>
+
 #include "CornerWelder.h"
-#include "MeshMeasures.h"
-#include "ParallelFor.h"
-#include "StlModel.h"
 #include "WeldKey.h"
+
+namespace stlmesh {
 
 // Three welds with the read's own welder, each linear and threaded: vertices
 // by position (which gives every corner a position id, the number of the
@@ -238,3 +240,5 @@ bool checkMeshHealth(const StlModel& model, MeshHealth& health) {
                            model.indexCount(), facetNormals.data(), uint32_t(facetNormals.size()),
                            health);
 }
+
+}  // namespace stlmesh

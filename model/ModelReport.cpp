@@ -1,8 +1,9 @@
-#include "ModelReport.h"
-
 #include <cmath>
 
-#include "MeshMeasures.h"
+#include <stlmesh/MeshMeasures.h>
+#include <stlmesh/ModelReport.h>
+
+namespace stlmesh {
 
 ModelFrame computeModelFrame(const BoundingBox& box) {
     const Double3 center = box.center();
@@ -44,3 +45,5 @@ void printModelFrame(std::ostream& out, const ModelFrame& frame) {
     out << "Bounding Radius: " << frame.radius << std::endl;
     out << "Camera Dist: " << frame.viewDistance << std::endl;
 }
+
+}  // namespace stlmesh

@@ -1,4 +1,6 @@
-#include "ReportFields.h"
+#include <stlmesh/ReportFields.h>
+
+namespace stlmesh {
 
 ReportField& ReportFields::add(const char* label, const char* key, ReportField::Kind kind) {
     ReportField& field = all.emplace_back();
@@ -41,3 +43,5 @@ void ReportFields::addBox(const char* label, const char* key, const BoundingBox&
 void ReportFields::addAbsent(const char* label, const char* key, ReportField::Kind kind) {
     add(label, key, kind).absent = true;
 }
+
+}  // namespace stlmesh

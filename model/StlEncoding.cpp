@@ -1,6 +1,8 @@
-#include "StlEncoding.h"
-
 #include <cstring>
+
+#include <stlmesh/StlEncoding.h>
+
+namespace stlmesh {
 
 namespace {
 
@@ -75,3 +77,5 @@ StlEncoding detectStlEncoding(std::FILE* file, uint64_t fileSize) {
     skipRestOfLine(file);
     return StlEncoding::asciiAnyCase;
 }
+
+}  // namespace stlmesh

@@ -1,9 +1,11 @@
-#include "StlFileFacts.h"
-
 #include <algorithm>
 
+#include <stlmesh/StlEncoding.h>
+#include <stlmesh/StlFileFacts.h>
+
 #include "InputFile.h"
-#include "StlEncoding.h"
+
+namespace stlmesh {
 
 namespace {
 
@@ -106,3 +108,5 @@ StlFileVerdict judgeStlFile(const StlFileFacts& facts, uint64_t triangleCount) {
     }
     return verdict;
 }
+
+}  // namespace stlmesh

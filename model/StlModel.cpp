@@ -1,5 +1,3 @@
-#include "StlModel.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -8,11 +6,15 @@
 #include <new>
 #include <stdexcept>
 
+#include <stlmesh/HugePages.h>
+#include <stlmesh/ParallelFor.h>
+#include <stlmesh/StlModel.h>
+
 #include "CornerWelder.h"
-#include "HugePages.h"
 #include "IndexedCorners.h"
-#include "ParallelFor.h"
 #include "SoupCorners.h"
+
+namespace stlmesh {
 
 namespace {
 
@@ -252,3 +254,5 @@ void StlModel::printSummary() const {
               << "  Normal Count: " << normalCount() << std::endl
               << std::endl;
 }
+
+}  // namespace stlmesh

@@ -11,21 +11,24 @@
 #include <malloc.h>
 #endif
 
+#include <stlmesh/HugePages.h>
+#include <stlmesh/ParallelFor.h>
+#include <stlmesh/StlEncoding.h>
+#include <stlmesh/StlModel.h>
+
 #include "AsciiStlParser.h"
 #include "AsciiStlSampler.h"
 #include "CornerWelder.h"
 #include "FacetCorners.h"
 #include "FacetFan.h"
-#include "HugePages.h"
 #include "InputFile.h"
 #include "NumberToken.h"
-#include "ParallelFor.h"
 #include "RecordCorners.h"
 #include "RecordSample.h"
 #include "RecordStreamWelder.h"
 #include "SoupArray.h"
-#include "StlEncoding.h"
-#include "StlModel.h"
+
+namespace stlmesh {
 
 namespace {
 
@@ -331,3 +334,5 @@ void StlModel::weldFacetCorners(const Corners& corners, uint32_t cornerCount) {
 float StlModel::parseFloat(const std::string& token) {
     return NumberToken::toFloat(token.data(), token.data() + token.size());
 }
+
+}  // namespace stlmesh

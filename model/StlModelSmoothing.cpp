@@ -4,8 +4,10 @@
 #include <new>
 #include <stdexcept>
 
-#include "Float3Math.h"
-#include "StlModel.h"
+#include <stlmesh/Float3Math.h>
+#include <stlmesh/StlModel.h>
+
+namespace stlmesh {
 
 namespace {
 
@@ -101,3 +103,5 @@ void StlModel::weldWithinAngle(float smoothingAngle) {
         }
     }
 }
+
+}  // namespace stlmesh

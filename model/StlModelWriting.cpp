@@ -5,9 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "AtomicFileWriter.h"
-#include "Float3Math.h"
-#include "StlModel.h"
+#include <stlmesh/AtomicFileWriter.h>
+#include <stlmesh/Float3Math.h>
+#include <stlmesh/StlModel.h>
+
+namespace stlmesh {
 
 namespace {
 
@@ -261,5 +263,7 @@ bool StlModel::saveBinary(const char* path, const Matrix4* transform) {
 }
 
 Float3 StlModel::computeFaceNormal(const Float3& p, const Float3& q, const Float3& r) {
-    return ::computeFaceNormal(p, q, r);
+    return stlmesh::computeFaceNormal(p, q, r);
 }
+
+}  // namespace stlmesh

@@ -2,11 +2,16 @@
 
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "MeshSource.h"
 #include "PlatformGl.h"
 #include "Scene.h"
 #include "SceneGlState.h"
-#include "StlModel.h"
+
+using stlmesh::BoundingBox;
+using stlmesh::computeModelFrame;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include "RenderOptions.h"
 #include "RgbaImage.h"
 
+namespace stlmesh {
 class StlModel;
+}
 
 // Pictures of models drawn without a window: the viewer's scene (Scene.h) in
 // an offscreen context. One context serves every picture of the same size,
@@ -17,7 +19,7 @@ public:
     // 1 to largestPictureSide each). A model without triangles gives the
     // background and axes of a unit box. Returns false with the reason in
     // error() when no offscreen context can be had.
-    bool render(StlModel& model, const RenderOptions& options, RgbaImage& picture);
+    bool render(stlmesh::StlModel& model, const RenderOptions& options, RgbaImage& picture);
 
     const std::string& error() const { return context.error(); }
 

@@ -1,7 +1,10 @@
 #include "MeshSource.h"
 
+#include <stlmesh/StlModel.h>
+
 #include "GlEntryPoints.h"
-#include "StlModel.h"
+
+using stlmesh::StlModel;
 
 MeshSource clientArrays(StlModel& model, bool interleaved) {
     const GLsizei indexCount = GLsizei(model.indexCount());

@@ -4,7 +4,9 @@
 
 #include "PlatformGl.h"
 
+namespace stlmesh {
 class StlModel;
+}
 
 // Where the mesh's positions, normals and indices are read from when it is
 // drawn: client memory, or byte offsets into buffer objects. The two ways of
@@ -22,7 +24,7 @@ struct MeshSource {
 // The model's own arrays in client memory: the interleaved array, or the
 // separate position and normal arrays. The pointers stay valid while the
 // model's arrays do.
-MeshSource clientArrays(StlModel& model, bool interleaved);
+MeshSource clientArrays(stlmesh::StlModel& model, bool interleaved);
 
 // Byte offset `bytes` as a buffer-object pointer.
 const void* bufferOffset(std::uintptr_t bytes);

@@ -4,6 +4,8 @@
 
 #include "PlatformGl.h"
 
+using stlmesh::BoundingBox;
+
 namespace {
 
 // Two fixed rotations put the model's +Z up the screen and +Y toward the

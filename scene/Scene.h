@@ -1,8 +1,9 @@
 #pragma once
 
-#include "BoundingBox.h"
+#include <stlmesh/BoundingBox.h>
+#include <stlmesh/ModelReport.h>
+
 #include "MeshSource.h"
-#include "ModelReport.h"
 
 // The picture of the model, drawn the same way by the viewer's window and by
 // an offscreen context: camera, axes and mesh under the fixed state of
@@ -10,7 +11,7 @@
 
 // How the model is seen: framed from its box, turned and tilted by the user.
 struct SceneView {
-    ModelFrame frame;
+    stlmesh::ModelFrame frame;
     float tiltAngle;  // degrees about the screen's horizontal axis
     float turnAngle;  // degrees about the model's vertical axis, spin included
     bool axesVisible;
@@ -25,7 +26,7 @@ void applyPerspective(int width, int height, float modelRadius);
 // Clears colour, depth and stencil, then draws the axes (when visible) and
 // the mesh from `mesh` under the camera of `view`. Leaves the model-view
 // matrix as it found it and the point size at 1.
-void drawScene(const SceneView& view, const BoundingBox& box, const MeshSource& mesh);
+void drawScene(const SceneView& view, const stlmesh::BoundingBox& box, const MeshSource& mesh);
 
 // Red, green and blue axes from the origin along +X, +Y, +Z with a dot at each
 // end, drawn through the depth test (they write depth) and unlit.

@@ -2,8 +2,11 @@
 // with flat and curved regions, as binary STL to the path given.
 #include <cstdio>
 
+#include <stlmesh/StlModel.h>
+
 #include "LatheSolid.h"
-#include "StlModel.h"
+
+using stlmesh::StlModel;
 
 int main(int argc, char** argv) {
     if (argc != 2) {

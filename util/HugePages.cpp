@@ -1,13 +1,14 @@
-#include "HugePages.h"
-
 #include <algorithm>
 #include <cstdint>
 
-#include "ParallelFor.h"
+#include <stlmesh/HugePages.h>
+#include <stlmesh/ParallelFor.h>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+
+namespace stlmesh {
 
 void adviseHugePages(void* data, size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -41,3 +42,5 @@ void prefaultInParallel(void* data, size_t bytes) {
     (void)bytes;
 #endif
 }
+
+}  // namespace stlmesh

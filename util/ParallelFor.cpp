@@ -1,15 +1,16 @@
-#include "ParallelFor.h"
-
 #include <algorithm>
 #include <exception>
 #include <thread>
 #include <vector>
 
-#include "WorkerPool.h"
+#include <stlmesh/ParallelFor.h>
+#include <stlmesh/WorkerPool.h>
 
 #if defined(__linux__)
 #include <sched.h>
 #endif
+
+namespace stlmesh {
 
 namespace {
 
@@ -100,3 +101,5 @@ void runTogether(const std::function<void()>& first, const std::function<void()>
     if (firstFailure) std::rethrow_exception(firstFailure);
     if (secondFailure) std::rethrow_exception(secondFailure);
 }
+
+}  // namespace stlmesh

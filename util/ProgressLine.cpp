@@ -1,4 +1,4 @@
-#include "ProgressLine.h"
+#include <stlmesh/ProgressLine.h>
 
 #ifdef _WIN32
 #include <io.h>
@@ -7,6 +7,8 @@
 #endif
 
 #include <cstdio>
+
+namespace stlmesh {
 
 namespace {
 
@@ -42,3 +44,5 @@ bool standardErrorIsTerminal() {
     return isatty(STDERR_FILENO) != 0;
 #endif
 }
+
+}  // namespace stlmesh

@@ -1,6 +1,8 @@
-#include "Stopwatch.h"
-
 #include <ctime>
+
+#include <stlmesh/Stopwatch.h>
+
+namespace stlmesh {
 
 Stopwatch::Stopwatch() : startTime(now()), stopTime(startTime), stopped(0) {}
 
@@ -42,3 +44,5 @@ double Stopwatch::elapsedSeconds() {
 double Stopwatch::elapsed() {
     return elapsedSeconds();
 }
+
+}  // namespace stlmesh

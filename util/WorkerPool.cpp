@@ -1,12 +1,14 @@
-#include "WorkerPool.h"
-
 #include <algorithm>
 #include <thread>
+
+#include <stlmesh/WorkerPool.h>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
 #define STLVIEW_HAS_FORK 1
 #endif
+
+namespace stlmesh {
 
 void ParallelJob::runTasks() {
     try {
@@ -86,3 +88,5 @@ void WorkerPool::serve() {
         if (--working == 0) finished.notify_all();
     }
 }
+
+}  // namespace stlmesh

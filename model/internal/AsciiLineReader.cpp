@@ -6,6 +6,8 @@
 
 #include "NumberToken.h"
 
+namespace stlmesh {
+
 namespace {
 
 bool isLineEnd(char c) {
@@ -181,3 +183,5 @@ bool AsciiLineReader::contains(const char* first, const char* last, const char* 
     return std::search(haystack.begin(), haystack.end(), lowercaseText.begin(), lowercaseText.end(),
                        [](char c, char w) { return lowercase(c) == w; }) != haystack.end();
 }
+
+}  // namespace stlmesh

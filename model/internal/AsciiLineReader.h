@@ -4,6 +4,8 @@
 
 #include "KeywordLine.h"
 
+namespace stlmesh {
+
 // Reads the lines of ASCII STL text into what they could mean.
 //
 // The rules: lines end at a line feed or a carriage return (CR LF leaves an
@@ -45,3 +47,5 @@ private:
 
     const bool anyCase;
 };
+
+}  // namespace stlmesh

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ParallelFor.h"
+#include <stlmesh/ParallelFor.h>
+
+namespace stlmesh {
 
 namespace {
 
@@ -224,3 +226,5 @@ void AsciiStlParser::copyParts() {
         copy(parts[k].piece, parts[k].pieceAt, uint32_t(parts[k].pieceAt.facets));
     });
 }
+
+}  // namespace stlmesh

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <vector>
 
+#include <stlmesh/Float3.h>
+
 #include "AsciiLineReader.h"
 #include "FacetFollower.h"
-#include "Float3.h"
+
+namespace stlmesh {
 
 // Turns the text of an ASCII STL file into a triangle soup, reading the file
 // in large blocks and parsing lines where they lie, without copying lines or
@@ -70,3 +73,5 @@ private:
     std::vector<Part> parts;
     const AsciiLineReader reader;
 };
+
+}  // namespace stlmesh

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include <stlmesh/ParallelFor.h>
+
 #include "AsciiLineReader.h"
-#include "ParallelFor.h"
+
+namespace stlmesh {
 
 namespace {
 
@@ -188,3 +191,5 @@ double sampleAsciiFacets(const InputFile& file, uint64_t textStart, bool keyword
     joinWindows(windows, soup);
     return std::max(1.0, double(textEnd - textStart) / double(std::max<uint64_t>(covered, 1)));
 }
+
+}  // namespace stlmesh

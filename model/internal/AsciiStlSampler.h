@@ -5,6 +5,8 @@
 #include "FacetFollower.h"
 #include "InputFile.h"
 
+namespace stlmesh {
+
 // Facets spread evenly over the text of an ASCII STL file too large to read
 // whole, read with the same lines, keywords and facets as the whole read
 // (AsciiLineReader, FacetFollower).
@@ -23,3 +25,5 @@
 // text's bytes per byte whose facets were all taken, at least 1.
 double sampleAsciiFacets(const InputFile& file, uint64_t textStart, bool keywordsInAnyCase,
                          uint32_t maxFacets, FacetSoup& soup);
+
+}  // namespace stlmesh

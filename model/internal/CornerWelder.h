@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "Float3.h"
-#include "HugePages.h"
-#include "ParallelFor.h"
+#include <stlmesh/Float3.h>
+#include <stlmesh/HugePages.h>
+#include <stlmesh/ParallelFor.h>
+
+namespace stlmesh {
 
 // Welds the corners of a mesh with flat arrays and hashing, in time linear in
 // the corner count and spread over a few threads, with a result that does not
@@ -570,3 +572,5 @@ void CornerWelder<Corners>::emitInChunks(const Corners& corners,
         }
     });
 }
+
+}  // namespace stlmesh

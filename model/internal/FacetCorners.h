@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
 #include "WeldKey.h"
+
+namespace stlmesh {
 
 // The corners of a compact soup, for CornerWelder: corner q has the three
 // floats at positions[3q] and the normal of its facet,
@@ -35,3 +38,5 @@ private:
     const uint32_t* cornerFacets;
     const Float3* faceNormals;
 };
+
+}  // namespace stlmesh

@@ -1,5 +1,7 @@
 #include "FacetFan.h"
 
+namespace stlmesh {
+
 namespace {
 
 bool allTriangles(const SoupArray<uint32_t>& cornerFacets, size_t facetCount) {
@@ -51,3 +53,5 @@ uint64_t fanOutFacets(SoupArray<float>& positions, SoupArray<uint32_t>& cornerFa
     faceNormals.swap(fanned.faceNormals);
     return malformed;
 }
+
+}  // namespace stlmesh

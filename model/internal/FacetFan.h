@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
 #include "SoupArray.h"
+
+namespace stlmesh {
 
 // Makes every facet of an ASCII soup a triangle, so that a facet of another
 // corner count never shifts the corners of the facets after it: a facet of
@@ -19,3 +22,5 @@
 // facet is left untouched, at the cost of one pass over cornerFacets.
 uint64_t fanOutFacets(SoupArray<float>& positions, SoupArray<uint32_t>& cornerFacets,
                       std::vector<Float3>& faceNormals);
+
+}  // namespace stlmesh

@@ -1,5 +1,7 @@
 #include "FacetFollower.h"
 
+namespace stlmesh {
+
 // The "vertex" test comes first, so a line holding both words adds a corner.
 void FacetFollower::follow(const KeywordLine& line) {
     if (!state.insideFacet) {
@@ -27,3 +29,5 @@ bool FacetStateMerge::insideAfter(bool inside, const KeywordLine& line) {
     if (!inside) return line.mentionsFacet;
     return line.mentionsVertex || !line.mentionsEndfacet;
 }
+
+}  // namespace stlmesh

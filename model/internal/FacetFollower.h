@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
 #include "KeywordLine.h"
 #include "SoupArray.h"
+
+namespace stlmesh {
 
 // The soup of the facets of an ASCII STL file, or of a stretch of one: per
 // facet that has a corner one faceNormals entry; per corner its three floats
@@ -76,3 +79,5 @@ private:
     bool startedOutsideIsInside = false;
     bool startedInsideIsInside = true;
 };
+
+}  // namespace stlmesh

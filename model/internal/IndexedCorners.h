@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
 #include "WeldKey.h"
+
+namespace stlmesh {
 
 // The corners of a mesh held as arrays, for CornerWelder: corner q is the
 // vertex that indices[q] names, with its position and its normal. Every index
@@ -36,3 +39,5 @@ private:
     const float* normals;
     const uint32_t* indices;
 };
+
+}  // namespace stlmesh

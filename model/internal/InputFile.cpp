@@ -14,6 +14,8 @@
 #include <cerrno>
 #endif
 
+namespace stlmesh {
+
 InputFile::~InputFile() {
     if (file) std::fclose(file);
 }
@@ -83,3 +85,5 @@ size_t InputFile::readAt(uint64_t offset, void* bytes, size_t count) const {
 }
 
 #endif
+
+}  // namespace stlmesh

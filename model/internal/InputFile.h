@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+namespace stlmesh {
+
 // A regular file opened once for reading, in binary mode. The type is checked
 // on the opened file itself, never on the path before opening: a path swapped
 // for a FIFO in between would otherwise block the open for ever. The open
@@ -37,3 +39,5 @@ private:
     std::FILE* file = nullptr;
     uint64_t byteCount = 0;
 };
+
+}  // namespace stlmesh

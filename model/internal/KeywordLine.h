@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
+namespace stlmesh {
 
 // What a line of an ASCII STL file that mentions "facet" or "vertex" could
 // mean, with its numbers already converted; which meaning it takes depends
@@ -13,3 +15,5 @@ struct KeywordLine {
     Float3 facetNormal;  // fields 3 to 5 when there are five, else zero: none given
     Float3 corner;       // fields 2 to 4, where hasCorner
 };
+
+}  // namespace stlmesh

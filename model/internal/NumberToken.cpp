@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+namespace stlmesh {
+
 namespace {
 
 bool isDigit(char c) {
@@ -145,3 +147,5 @@ float NumberToken::convertWithLibrary(const char* first, const char* last) {
     const double value = std::strtod(copy, &converted);
     return converted == copy ? 0.0f : float(value);
 }
+
+}  // namespace stlmesh

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace stlmesh {
+
 // Converts one number token of an ASCII STL file to the float that
 // (float)atof would give for it, without copying or allocating in the common
 // case.
@@ -34,3 +36,5 @@ private:
     static const char* convertDecimal(const char* first, const char* last, double& value);
     static float convertWithLibrary(const char* first, const char* last);
 };
+
+}  // namespace stlmesh

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
 #include "WeldKey.h"
+
+namespace stlmesh {
 
 // The corners of binary STL records as they lie in the file's bytes, for
 // CornerWelder: corner q is vertex q % 3 of record q / 3, and its normal is
@@ -55,3 +58,5 @@ private:
 
     const unsigned char* records;
 };
+
+}  // namespace stlmesh

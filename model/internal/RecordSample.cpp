@@ -5,8 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "ParallelFor.h"
+#include <stlmesh/ParallelFor.h>
+
 #include "RecordCorners.h"
+
+namespace stlmesh {
 
 namespace {
 
@@ -69,3 +72,5 @@ uint32_t gatherSampledRecords(const InputFile& file, uint64_t recordCount, uint3
     });
     return copied.load();
 }
+
+}  // namespace stlmesh

@@ -4,6 +4,8 @@
 
 #include "InputFile.h"
 
+namespace stlmesh {
+
 // Records spread evenly over a binary STL file, for a sample of a file too
 // large to read whole: for each i below `picked`, record
 // floor(i * recordCount / picked), copied to `records` + 50 i. Reads only
@@ -16,3 +18,5 @@
 // short (the file shrank, or an error), the copied ones then a prefix.
 uint32_t gatherSampledRecords(const InputFile& file, uint64_t recordCount, uint32_t picked,
                               unsigned char* records);
+
+}  // namespace stlmesh

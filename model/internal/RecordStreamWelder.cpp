@@ -5,10 +5,13 @@
 #include <cstring>
 #include <functional>
 
-#include "HugePages.h"
-#include "ParallelFor.h"
-#include "Prefetch.h"
+#include <stlmesh/HugePages.h>
+#include <stlmesh/ParallelFor.h>
+#include <stlmesh/Prefetch.h>
+
 #include "RecordCorners.h"
+
+namespace stlmesh {
 
 namespace {
 
@@ -349,3 +352,5 @@ void RecordStreamWelder::grow(Partition& partition) {
         partition.slots[at] = slot;
     }
 }
+
+}  // namespace stlmesh

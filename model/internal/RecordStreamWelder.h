@@ -5,6 +5,8 @@
 
 #include "WeldKey.h"
 
+namespace stlmesh {
+
 // Welds binary STL records chunk by chunk as they are read, so that the file
 // is never held whole: memory is the final mesh, the chunk being welded and
 // a table over the distinct vertices.
@@ -98,3 +100,5 @@ private:
     // again in its window, the first corner of its key there.
     std::vector<uint32_t> vertexOf;
 };
+
+}  // namespace stlmesh

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace stlmesh {
+
 // An allocator that leaves elements made without a value unset, as a plain
 // array would: a vector resized with it gets room that the next writes fill,
 // without first writing zeros over every page on the resizing thread.
@@ -35,3 +37,5 @@ public:
 // several threads: resizing leaves the new entries for the copies to write.
 template <class T>
 using SoupArray = std::vector<T, DefaultInitAllocator<T>>;
+
+}  // namespace stlmesh

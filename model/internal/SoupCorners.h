@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
 #include "WeldKey.h"
+
+namespace stlmesh {
 
 // The corners of a collected soup, for CornerWelder: corner q has position
 // positions[q] and normal normals[q]. Corners weld by position alone (the
@@ -29,3 +32,5 @@ private:
     const Float3* positions;
     const Float3* normals;
 };
+
+}  // namespace stlmesh

@@ -1,5 +1,7 @@
 #include "TokenScanner.h"
 
+namespace stlmesh {
+
 TokenScanner::TokenScanner() : separators(defaultSeparators) {}
 
 TokenScanner::TokenScanner(const std::string& text, const std::string& separatorSet)
@@ -55,3 +57,5 @@ void TokenScanner::skipSeparators() {
 bool TokenScanner::isSeparator(char c) const {
     return separators.find(c) != std::string::npos;
 }
+
+}  // namespace stlmesh

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace stlmesh {
+
 // Splits a text into tokens at any of a set of separator characters. Runs of
 // separators count as one, and separators at either end are dropped.
 //
@@ -38,3 +40,5 @@ private:
     std::string separators;
     std::string::size_type position = 0;
 };
+
+}  // namespace stlmesh

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace stlmesh {
+
 // The exact identity of a corner for welding: the bits of some floats (the
 // position, or the position and the normal), with -0 folded into +0 so that
 // two keys are equal exactly when the floats compare equal. A float that is
@@ -71,3 +73,5 @@ private:
         return uint64_t(product) ^ uint64_t(product >> 64);
     }
 };
+
+}  // namespace stlmesh

@@ -18,6 +18,8 @@
 #include <GL/glx.h>
 #endif
 
+using stlmesh::StlModel;
+
 namespace {
 
 using namespace glTestWindow;

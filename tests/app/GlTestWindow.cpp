@@ -14,6 +14,8 @@
 #include "StlEncoder.h"
 #include "StlFixtures.h"
 
+using stlmesh::StlModel;
+
 namespace glTestWindow {
 
 void open() {

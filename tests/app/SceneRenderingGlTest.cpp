@@ -4,12 +4,15 @@
 
 #include <initializer_list>
 
+#include <stlmesh/Float3.h>
+
 #include "AppState.h"
-#include "Float3.h"
 #include "GlTestWindow.h"
 #include "KeyBindings.h"
 #include "SceneRenderer.h"
 #include "Startup.h"
+
+using stlmesh::Float3;
 
 namespace {
 

@@ -14,10 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include <stlmesh/Version.h>
+
 #include "CubeFixture.h"
 #include "StlEncoder.h"
-#include "Version.h"
 #include "ViewerProcess.h"
+
+using stlmesh::stlviewVersion;
 
 namespace {
 

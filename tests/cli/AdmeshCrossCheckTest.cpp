@@ -4,9 +4,12 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "StlModel.h"
+#include <stlmesh/StlModel.h>
+
 #include "ToolFixtures.h"
 #include "ToolProcess.h"
+
+using stlmesh::StlModel;
 
 // stltool check against Debian's admesh on the default model, a real-looking
 // solid in both encodings, and on copies of it with holes, turned normals and facets wound the

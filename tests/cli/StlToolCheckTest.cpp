@@ -2,10 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "MeshHealth.h"
-#include "StlModel.h"
+#include <stlmesh/MeshHealth.h>
+#include <stlmesh/StlModel.h>
+
 #include "ToolFixtures.h"
 #include "ToolProcess.h"
+
+using stlmesh::checkMeshHealth;
+using stlmesh::Float3;
+using stlmesh::MeshHealth;
+using stlmesh::StlModel;
 
 namespace {
 

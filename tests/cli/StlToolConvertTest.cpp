@@ -2,15 +2,19 @@
 
 #include <filesystem>
 
+#include <stlmesh/StlModel.h>
+
 #include "MeshGenerator.h"
 #include "StlEncoder.h"
-#include "StlModel.h"
 #include "ToolFixtures.h"
 #include "ToolProcess.h"
 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
+
+using stlmesh::Matrix4;
+using stlmesh::StlModel;
 
 namespace {
 

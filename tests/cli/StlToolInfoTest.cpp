@@ -4,12 +4,21 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include <stlmesh/ModelReport.h>
+#include <stlmesh/StlModel.h>
+
 #include "MeshGenerator.h"
-#include "ModelReport.h"
 #include "StlEncoder.h"
-#include "StlModel.h"
 #include "ToolFixtures.h"
 #include "ToolProcess.h"
+
+using stlmesh::BoundingBox;
+using stlmesh::Double3;
+using stlmesh::Float3;
+using stlmesh::measureModel;
+using stlmesh::ModelMeasures;
+using stlmesh::StlFileFacts;
+using stlmesh::StlModel;
 
 namespace {
 

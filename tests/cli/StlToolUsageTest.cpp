@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/Version.h>
+
 #include "ToolFixtures.h"
 #include "ToolProcess.h"
-#include "Version.h"
+
+using stlmesh::stlviewVersion;
 
 namespace {
 

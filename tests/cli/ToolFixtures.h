@@ -36,7 +36,8 @@ inline std::string binaryOf(const std::vector<Facet>& facets) {
 inline std::vector<Facet> oddCube() {
     std::vector<Facet> facets = fixtures::cubeFacets(0.7f);
     for (Facet& facet : facets) {
-        for (Float3& c : facet.corners) c = Float3{c.x + 0.1f, c.y * 1.3f - 2.2f, c.z + 10.01f};
+        for (stlmesh::Float3& c : facet.corners)
+            c = stlmesh::Float3{c.x + 0.1f, c.y * 1.3f - 2.2f, c.z + 10.01f};
     }
     return facets;
 }

@@ -3,19 +3,19 @@
 // the STL file it is given.
 #include <cstdio>
 
-#include "MeshMeasures.h"
-#include "StlModel.h"
-#include "Version.h"
+#include <stlmesh/MeshMeasures.h>
+#include <stlmesh/StlModel.h>
+#include <stlmesh/Version.h>
 
 int main(int argc, char** argv) {
-    StlModel model;
+    stlmesh::StlModel model;
     if (argc != 2 || !model.read(argv[1])) {
         std::fprintf(stderr, "stlmesh_consumer: %s\n", model.getErrorMessage().c_str());
         return 1;
     }
     const double area =
-        computeSurfaceArea(model.vertexData(), model.indexData(), model.indexCount());
-    std::printf("StlMesh %s: %u triangles, area %.3f\n", stlviewVersion, model.triangleCount(),
-                area);
+        stlmesh::computeSurfaceArea(model.vertexData(), model.indexData(), model.indexCount());
+    std::printf("StlMesh %s: %u triangles, area %.3f\n", stlmesh::stlviewVersion,
+                model.triangleCount(), area);
     return 0;
 }

@@ -8,9 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "MeshMeasures.h"
+#include <stlmesh/MeshMeasures.h>
+
 #include "StlEncoder.h"
 #include "StlFixtures.h"
+
+using stlmesh::computeSurfaceArea;
+using stlmesh::computeVolume;
+using stlmesh::Float3;
+using stlmesh::parallelogramArea;
+using stlmesh::signedTetraVolume;
+using stlmesh::triangleArea;
+using stlmesh::tripleProduct;
 
 namespace {
 

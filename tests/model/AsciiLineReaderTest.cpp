@@ -7,6 +7,9 @@
 
 #include "AsciiLineReader.h"
 
+using stlmesh::AsciiLineReader;
+using stlmesh::KeywordLine;
+
 namespace {
 
 uint32_t bitsOf(float value) {

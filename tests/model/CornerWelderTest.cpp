@@ -12,6 +12,11 @@
 #include "RecordStreamWelder.h"
 #include "StlEncoder.h"
 
+using stlmesh::CornerWelder;
+using stlmesh::Float3;
+using stlmesh::RecordCorners;
+using stlmesh::RecordStreamWelder;
+
 namespace {
 
 constexpr size_t kPayloadOffset = 84;

@@ -10,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "MeshGenerator.h"
 #include "ModelComparison.h"
 #include "ReferenceStlModel.h"
 #include "StlCorpus.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlModel.h"
+
+using stlmesh::Float3;
+using stlmesh::StlModel;
 
 namespace {
 

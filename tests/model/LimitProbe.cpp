@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "StlModel.h"
+#include <stlmesh/StlModel.h>
+
+using stlmesh::StlModel;
 
 namespace {
 

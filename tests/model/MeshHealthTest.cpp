@@ -8,12 +8,20 @@
 #include <set>
 #include <vector>
 
+#include <stlmesh/MeshHealth.h>
+#include <stlmesh/StlModel.h>
+
 #include "CubeFixture.h"
 #include "MeshGenerator.h"
-#include "MeshHealth.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlModel.h"
+
+using stlmesh::checkMeshHealth;
+using stlmesh::Float3;
+using stlmesh::Float3Less;
+using stlmesh::hasNaN;
+using stlmesh::MeshHealth;
+using stlmesh::StlModel;
 
 namespace {
 

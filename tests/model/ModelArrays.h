@@ -9,25 +9,25 @@
 #include <sstream>
 #include <vector>
 
-#include "StlModel.h"
+#include <stlmesh/StlModel.h>
 
 namespace inspection {
 
-inline std::vector<Float3> toFloat3s(const float* floats, uint32_t count) {
-    std::vector<Float3> result(count);
-    if (count > 0) std::memcpy(result.data(), floats, count * sizeof(Float3));
+inline std::vector<stlmesh::Float3> toFloat3s(const float* floats, uint32_t count) {
+    std::vector<stlmesh::Float3> result(count);
+    if (count > 0) std::memcpy(result.data(), floats, count * sizeof(stlmesh::Float3));
     return result;
 }
 
-inline std::vector<Float3> vertexList(const StlModel& model) {
+inline std::vector<stlmesh::Float3> vertexList(const stlmesh::StlModel& model) {
     return toFloat3s(model.vertexData(), model.vertexCount());
 }
 
-inline std::vector<Float3> normalList(const StlModel& model) {
+inline std::vector<stlmesh::Float3> normalList(const stlmesh::StlModel& model) {
     return toFloat3s(model.normalData(), model.normalCount());
 }
 
-inline std::vector<uint32_t> indexList(const StlModel& model) {
+inline std::vector<uint32_t> indexList(const stlmesh::StlModel& model) {
     return std::vector<uint32_t>(model.indexData(), model.indexData() + model.indexCount());
 }
 
@@ -37,14 +37,14 @@ inline bool sameFloat(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-inline std::string describe(const std::vector<Float3>& list) {
+inline std::string describe(const std::vector<stlmesh::Float3>& list) {
     std::ostringstream text;
-    for (const Float3& v : list) text << "(" << v.x << ", " << v.y << ", " << v.z << ") ";
+    for (const stlmesh::Float3& v : list) text << "(" << v.x << ", " << v.y << ", " << v.z << ") ";
     return text.str();
 }
 
-inline testing::AssertionResult sameFloat3s(const std::vector<Float3>& actual,
-                                            const std::vector<Float3>& expected) {
+inline testing::AssertionResult sameFloat3s(const std::vector<stlmesh::Float3>& actual,
+                                            const std::vector<stlmesh::Float3>& expected) {
     bool same = actual.size() == expected.size();
     for (size_t i = 0; same && i < actual.size(); ++i) {
         same = sameFloat(actual[i].x, expected[i].x) && sameFloat(actual[i].y, expected[i].y) &&
@@ -57,7 +57,7 @@ inline testing::AssertionResult sameFloat3s(const std::vector<Float3>& actual,
 
 // Holds after every read and build: equal vertex and normal counts, indices
 // naming vertices in order of first use, an interleaved array of both.
-inline testing::AssertionResult meshInvariantsHold(const StlModel& model) {
+inline testing::AssertionResult meshInvariantsHold(const stlmesh::StlModel& model) {
     if (model.vertexCount() != model.normalCount()) {
         return testing::AssertionFailure() << "vertex and normal counts differ";
     }

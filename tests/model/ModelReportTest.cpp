@@ -4,7 +4,15 @@
 #include <cmath>
 #include <sstream>
 
-#include "ModelReport.h"
+#include <stlmesh/ModelReport.h>
+
+using stlmesh::BoundingBox;
+using stlmesh::computeModelFrame;
+using stlmesh::keptViewDistance;
+using stlmesh::ModelFrame;
+using stlmesh::printLoadReport;
+using stlmesh::printModelFrame;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "NumberToken.h"
 #include "StandardAtof.h"
 
+using stlmesh::NumberToken;
+
 namespace {
 
 uint32_t bitsOf(float value) {

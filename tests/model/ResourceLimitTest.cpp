@@ -24,10 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "MeshGenerator.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlModel.h"
+
+using stlmesh::StlModel;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define STLVIEW_ADDRESS_SANITIZER 1

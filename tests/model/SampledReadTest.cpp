@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "ModelComparison.h"
 #include "StlCorpus.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlModel.h"
+
+using stlmesh::Float3;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -3,10 +3,15 @@
 #include <cmath>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "ModelArrays.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlModel.h"
+
+using stlmesh::BoundingBox;
+using stlmesh::Float3;
+using stlmesh::StlModel;
 
 using inspection::indexList;
 using inspection::normalList;

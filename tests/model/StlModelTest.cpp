@@ -6,10 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "ModelArrays.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlModel.h"
+
+using stlmesh::BoundingBox;
+using stlmesh::Float3;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "ModelArrays.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlModel.h"
+
+using stlmesh::Float3;
+using stlmesh::probeStlFile;
+using stlmesh::StlFileFacts;
+using stlmesh::StlModel;
 
 namespace {
 

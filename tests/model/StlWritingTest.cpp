@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "StlModel.h"
+#include <stlmesh/StlModel.h>
+
 #include "WrittenFiles.h"
+
+using stlmesh::Float3;
+using stlmesh::Matrix4;
+using stlmesh::StlModel;
 
 namespace {
 

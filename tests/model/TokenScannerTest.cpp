@@ -5,6 +5,8 @@
 
 #include "TokenScanner.h"
 
+using stlmesh::TokenScanner;
+
 namespace {
 
 TEST(TokenScanner, SplitsAtRunsOfSeparatorsAndDropsTheEnds) {

@@ -8,6 +8,8 @@
 #include "RenderFixtures.h"
 #include "RenderOptions.h"
 
+using stlmesh::StlModel;
+
 namespace {
 
 using namespace renderFixtures;

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "CubeFixture.h"
 #include "OffscreenRenderer.h"
 #include "RgbaImage.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlModel.h"
 
 namespace renderFixtures {
 
@@ -18,15 +19,15 @@ namespace renderFixtures {
 inline std::vector<Facet> boxFacets() {
     std::vector<Facet> facets = fixtures::cubeFacets(1.0f);
     for (Facet& facet : facets) {
-        for (Float3& corner : facet.corners) {
+        for (stlmesh::Float3& corner : facet.corners) {
             corner = {corner.x * 1.0f + 3.0f, corner.y * 0.5f - 2.0f, corner.z * 0.25f + 1.0f};
         }
     }
     return facets;
 }
 
-inline StlModel readModel(const std::string& path) {
-    StlModel model;
+inline stlmesh::StlModel readModel(const std::string& path) {
+    stlmesh::StlModel model;
     EXPECT_TRUE(model.read(path.c_str())) << model.getErrorMessage();
     return model;
 }

@@ -23,12 +23,13 @@ inline std::vector<Facet> cubeFacets(float half) {
                 p[axis] = sign * half;
                 p[u] = a * half;
                 p[v] = b * half * sign;
-                return Float3{p[0], p[1], p[2]};
+                return stlmesh::Float3{p[0], p[1], p[2]};
             };
             float n[3] = {0.0f, 0.0f, 0.0f};
             n[axis] = sign;
-            const Float3 normal{n[0], n[1], n[2]};
-            const Float3 a = corner(-1, -1), b = corner(1, -1), c = corner(1, 1), d = corner(-1, 1);
+            const stlmesh::Float3 normal{n[0], n[1], n[2]};
+            const stlmesh::Float3 a = corner(-1, -1), b = corner(1, -1), c = corner(1, 1),
+                                  d = corner(-1, 1);
             facets.push_back({normal, {a, b, c}});
             facets.push_back({normal, {a, c, d}});
         }

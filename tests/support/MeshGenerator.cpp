@@ -5,6 +5,8 @@
 #include <limits>
 #include <random>
 
+using stlmesh::Float3;
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <vector>
 
+using stlmesh::BoundingBox;
+using stlmesh::StlModel;
+
 namespace {
 
 bool isNaN(uint32_t bits) {

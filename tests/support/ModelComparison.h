@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include <stlmesh/StlModel.h>
+
 #include "ReferenceStlModel.h"
-#include "StlModel.h"
 
 // Bit-for-bit comparison of a model with the reference, for the differential
 // tests and the fuzzers.
@@ -20,8 +21,10 @@ public:
     // are not defined by IEEE 754 and change with the compiler's operand
     // order. Copied values (everything a read and the exact weld produce)
     // are always compared bit for bit.
-    static std::string firstDifference(const StlModel& model, const ReferenceStlModel& reference,
+    static std::string firstDifference(const stlmesh::StlModel& model,
+                                       const ReferenceStlModel& reference,
                                        bool arithmeticNaNs = false);
     // The same between two models read by StlModel, bit for bit.
-    static std::string firstDifference(const StlModel& model, const StlModel& expected);
+    static std::string firstDifference(const stlmesh::StlModel& model,
+                                       const stlmesh::StlModel& expected);
 };

@@ -9,10 +9,18 @@
 #include <fstream>
 #include <iterator>
 
-#include "Float3Math.h"
+#include <stlmesh/Float3Math.h>
+#include <stlmesh/StlModel.h>
+
 #include "StandardAtof.h"
-#include "StlModel.h"
 #include "TokenScanner.h"
+
+using stlmesh::add;
+using stlmesh::dot;
+using stlmesh::Float3;
+using stlmesh::scaledToUnitLength;
+using stlmesh::StlModel;
+using stlmesh::TokenScanner;
 
 namespace {
 

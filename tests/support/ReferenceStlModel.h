@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
 
+namespace stlmesh {
 class TokenScanner;
+}
 
 // StlModel's reading and welding as first written, plainly: the text split
 // into lines and TokenScanner for ASCII with atof for numbers, one read per binary record,
@@ -29,10 +31,10 @@ public:
     std::vector<float> vertices;
     std::vector<float> normals;
     std::vector<uint32_t> indices;
-    std::vector<Float3> faceNormals;
+    std::vector<stlmesh::Float3> faceNormals;
 
 private:
-    using CornerMultimap = std::multimap<Float3, uint32_t, Float3Less>;
+    using CornerMultimap = std::multimap<stlmesh::Float3, uint32_t, stlmesh::Float3Less>;
 
     struct PositionRun {
         CornerMultimap::const_iterator first;
@@ -42,12 +44,12 @@ private:
     bool readAscii(const std::string& text, bool anyCase);
     bool readBinary(const char* path);
     void readFacetBody(const std::vector<std::string>& lines,
-                       const std::vector<std::string>& searched, size_t& at, TokenScanner& scanner,
-                       Float3 facetNormal);
+                       const std::vector<std::string>& searched, size_t& at,
+                       stlmesh::TokenScanner& scanner, stlmesh::Float3 facetNormal);
     void releaseMeshArrays();
 
-    Float3 positionOf(uint32_t vertex) const;
-    Float3 normalOf(uint32_t vertex) const;
+    stlmesh::Float3 positionOf(uint32_t vertex) const;
+    stlmesh::Float3 normalOf(uint32_t vertex) const;
     void emptyScratch();
     void collectCorners();
     std::vector<PositionRun> listDistinctPositions() const;
@@ -57,8 +59,8 @@ private:
     void takeFacetNormals();
     void emitWeldedArrays();
 
-    std::vector<Float3> soupVertices;
-    std::vector<Float3> soupNormals;
+    std::vector<stlmesh::Float3> soupVertices;
+    std::vector<stlmesh::Float3> soupNormals;
     CornerMultimap cornersByPosition;
     std::map<uint32_t, uint32_t> cornerWeldMap;
 };

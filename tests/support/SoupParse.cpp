@@ -4,10 +4,16 @@
 #include <cstring>
 #include <vector>
 
+#include <stlmesh/Float3.h>
+
 #include "AsciiStlParser.h"
 #include "FileBytes.h"
-#include "Float3.h"
 #include "RecordCorners.h"
+
+using stlmesh::AsciiStlParser;
+using stlmesh::Float3;
+using stlmesh::RecordCorners;
+using stlmesh::SoupArray;
 
 void parseSoupOnly(const std::string& path, bool binary, uint32_t triangles, uint64_t fileBytes) {
     std::vector<float> vertices, normals;

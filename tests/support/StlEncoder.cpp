@@ -6,6 +6,8 @@
 #include <random>
 #include <stdexcept>
 
+using stlmesh::Float3;
+
 void StlEncoder::appendLittleEndian(std::string& bytes, uint32_t value, int byteCount) {
     for (int shift = 0; shift < 8 * byteCount; shift += 8) bytes += char((value >> shift) & 0xFF);
 }

@@ -5,8 +5,13 @@
 #include <set>
 #include <utility>
 
-#include "MeshMeasures.h"
-#include "StlModel.h"
+#include <stlmesh/MeshMeasures.h>
+#include <stlmesh/StlModel.h>
+
+using stlmesh::computeVolume;
+using stlmesh::Float3;
+using stlmesh::Float3Less;
+using stlmesh::StlModel;
 
 namespace {
 

@@ -8,12 +8,16 @@
 #include <thread>
 #include <vector>
 
-#include "ParallelFor.h"
+#include <stlmesh/ParallelFor.h>
 
 #if defined(__unix__)
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+using stlmesh::parallelFor;
+using stlmesh::runTogether;
+using stlmesh::usableCoreCount;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Stopwatch.h"
+#include <stlmesh/Stopwatch.h>
+
+using stlmesh::Stopwatch;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+namespace stlmesh {
+
 // Writes a file so that a failure never destroys what the path held, as
 // editors and package managers do: when the target is a regular file, or
 // does not exist yet, the bytes go to a temporary file in the same folder,
@@ -48,3 +50,5 @@ private:
     std::string temporaryPath;  // empty when writing in place
     bool failed = false;
 };
+
+}  // namespace stlmesh

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "BoundingBox.h"
-#include "Double3.h"
+#include <stlmesh/BoundingBox.h>
+#include <stlmesh/Double3.h>
+
+namespace stlmesh {
 
 // One named value of a report: a label for people, a key for scripts, and a
 // value of one kind. Labels and keys are static strings.
@@ -49,3 +51,5 @@ private:
 
     std::vector<ReportField> all;
 };
+
+}  // namespace stlmesh

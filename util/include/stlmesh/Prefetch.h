@@ -1,5 +1,7 @@
 #pragma once
 
+namespace stlmesh {
+
 // Asks the processor to start loading the cache line at address, which is
 // about to be read; a hint only, with no effect on results. Any address is
 // allowed, also one that is not mapped.
@@ -10,3 +12,5 @@ inline void prefetch(const void* address) {
     (void)address;
 #endif
 }
+
+}  // namespace stlmesh

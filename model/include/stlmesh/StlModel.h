@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "BoundingBox.h"
-#include "Float3.h"
-#include "Matrix4.h"
-#include "StlFileFacts.h"
+#include <stlmesh/BoundingBox.h>
+#include <stlmesh/Float3.h>
+#include <stlmesh/Matrix4.h>
+#include <stlmesh/StlFileFacts.h>
+
+namespace stlmesh {
 
 // One triangle mesh loaded from an STL file, held in the form the renderer
 // draws directly: positions, per-vertex normals, 32-bit triangle indices and
@@ -296,3 +298,5 @@ private:
     std::string fileName;
     std::string errorMessage;
 };
+
+}  // namespace stlmesh

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace stlmesh {
+
 // Elapsed wall-clock time between a start and a stop, or the moment of
 // reading. Reads the real-time clock (not a monotonic one), so a backwards
 // adjustment of the system time can give a smaller or negative value, which
@@ -30,3 +32,5 @@ private:
     int64_t stopTime;
     int32_t stopped;
 };
+
+}  // namespace stlmesh

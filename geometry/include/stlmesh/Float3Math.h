@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
+namespace stlmesh {
 
 // Vector arithmetic on Float3 in single precision, in a fixed order of
 // operations so that results are the same bits on every build.
@@ -56,3 +58,5 @@ inline Float3 computeFaceNormal(const Float3& p, const Float3& q, const Float3& 
     const float scale = 1.0f / std::sqrt(lengthSquared);
     return Float3{n.x * scale, n.y * scale, n.z * scale};
 }
+
+}  // namespace stlmesh

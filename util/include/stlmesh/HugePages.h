@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace stlmesh {
+
 // Asks the system to back the memory [data, data + bytes) with huge pages
 // where it can: Linux's transparent huge pages, which a system often grants
 // only where asked (madvise mode). Call it before the memory is first
@@ -54,3 +56,5 @@ void resizeOnHugePages(std::vector<T>& array, size_t count) {
     }
     array.resize(count);
 }
+
+}  // namespace stlmesh

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ReportFields.h"
+#include <stlmesh/ReportFields.h>
+
+namespace stlmesh {
 
 class StlModel;
 
@@ -10,3 +12,5 @@ class StlModel;
 // untouched, only when the memory for the check cannot be had; sound is
 // MeshHealth::isSound.
 bool healthReport(const StlModel& model, ReportFields& report, bool& sound);
+
+}  // namespace stlmesh

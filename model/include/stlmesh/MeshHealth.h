@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
+namespace stlmesh {
 
 class StlModel;
 
@@ -54,3 +56,5 @@ bool checkMeshHealth(const float* vertices, uint32_t vertexCount, const uint32_t
 
 // The model's mesh with the facet normals its file gave.
 bool checkMeshHealth(const StlModel& model, MeshHealth& health);
+
+}  // namespace stlmesh

@@ -2,9 +2,11 @@
 
 #include <ostream>
 
-#include "BoundingBox.h"
-#include "Float3.h"
-#include "StlModel.h"
+#include <stlmesh/BoundingBox.h>
+#include <stlmesh/Float3.h>
+#include <stlmesh/StlModel.h>
+
+namespace stlmesh {
 
 // Where the camera looks and how far it stands, derived from the model's box.
 struct ModelFrame {
@@ -45,3 +47,5 @@ void printLoadReport(std::ostream& out, double loadSeconds, const ModelMeasures&
 
 // The centre, bounding-radius and camera-distance lines, each line flushed.
 void printModelFrame(std::ostream& out, const ModelFrame& frame);
+
+}  // namespace stlmesh

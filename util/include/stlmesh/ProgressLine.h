@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace stlmesh {
+
 // A one-line counter on standard error, "[3/120] part.stl", redrawn in place
 // while files are worked through. It shows only on a terminal, so a script
 // that captures standard error never sees it; the owner clears it before
@@ -28,3 +30,5 @@ private:
 
 // Whether standard error is a terminal.
 bool standardErrorIsTerminal();
+
+}  // namespace stlmesh

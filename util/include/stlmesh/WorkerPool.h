@@ -7,6 +7,8 @@
 #include <functional>
 #include <mutex>
 
+namespace stlmesh {
+
 // One call of parallelFor: task(0) ... task(taskCount - 1), taken in turn by
 // every thread that works on it. The first exception a task throws is kept
 // in failure, and the tasks not yet started are skipped.
@@ -54,3 +56,5 @@ private:
     size_t wanted = 0;                  // helpers the current job may still take
     size_t working = 0;                 // helpers inside the current job
 };
+
+}  // namespace stlmesh

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "Double3.h"
+#include <stlmesh/Double3.h>
+
+namespace stlmesh {
 
 // Axis-aligned box, stored with each axis's minimum and maximum side by side.
 struct BoundingBox {
@@ -27,3 +29,5 @@ struct BoundingBox {
     // step: finite for every box of finite floats, the empty box included.
     double halfDiagonal() const;
 };
+
+}  // namespace stlmesh

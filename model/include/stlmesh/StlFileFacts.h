@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace stlmesh {
+
 // What an STL file is, beside the triangles read from it: its size, its
 // encoding (told apart as the reader does, detectStlEncoding), and what the
 // read found odd in it.
@@ -53,3 +55,5 @@ struct StlFileVerdict {
 };
 
 StlFileVerdict judgeStlFile(const StlFileFacts& facts, uint64_t triangleCount);
+
+}  // namespace stlmesh

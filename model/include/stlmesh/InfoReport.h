@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ReportFields.h"
+#include <stlmesh/ReportFields.h>
+
+namespace stlmesh {
 
 class StlModel;
 
@@ -12,3 +14,5 @@ class StlModel;
 // diagonal in double (the viewer shows them rounded to float). The box, the
 // centre and the radius of a mesh without a finite point are absent.
 ReportFields infoReport(const StlModel& model, double readSeconds);
+
+}  // namespace stlmesh

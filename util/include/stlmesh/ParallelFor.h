@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <functional>
 
+namespace stlmesh {
+
 // Runs task(0), task(1), ... task(taskCount - 1), spread over a few threads
 // that take the next task number as they finish one. Returns when every task
 // has run. Tasks must not depend on one another's order; each must write
@@ -28,3 +30,5 @@ void runTogether(const std::function<void()>& first, const std::function<void()>
 size_t parallelWorkerCount();
 // Every usable core: for work bound by computation, which keeps gaining.
 size_t usableCoreCount();
+
+}  // namespace stlmesh

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace stlmesh {
+
 // Three single-precision floats stored contiguously, so an array of Float3 is
 // an array of floats, three per element.
 struct Float3 {
@@ -45,3 +47,5 @@ struct Float3Less {
         return less(a.z, b.z);
     }
 };
+
+}  // namespace stlmesh

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Float3.h"
+#include <stlmesh/Float3.h>
+
+namespace stlmesh {
 
 // 4x4 single-precision matrix in column-major order: elements 0-3 are the
 // first column, 12, 13 and 14 hold the translation. The bottom row
@@ -19,3 +21,5 @@ inline Float3 transformPoint(const Matrix4& m, const Float3& p) {
                   ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13],
                   ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14]};
 }
+
+}  // namespace stlmesh

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
-#include "Double3.h"
-#include "Float3.h"
+#include <stlmesh/Double3.h>
+#include <stlmesh/Float3.h>
+
+namespace stlmesh {
 
 // Measures of an indexed triangle mesh, given as StlModel hands it out:
 // `positions` holds three floats x, y, z per vertex (vertex v is floats 3v to
@@ -43,3 +45,5 @@ double tripleProduct(const Float3& p, const Float3& q, const Float3& r);
 
 // Signed volume of the tetrahedron (origin, p, q, r).
 double signedTetraVolume(const Float3& p, const Float3& q, const Float3& r);
+
+}  // namespace stlmesh

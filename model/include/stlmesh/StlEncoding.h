@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace stlmesh {
+
 // Which of the two STL encodings a file holds, and how its text is matched.
 enum class StlEncoding {
     binary,
@@ -27,3 +29,5 @@ enum class StlEncoding {
 // the line that holds "solid" (that name line is not searched for keywords,
 // so "SOLID FACETED" opens no facet).
 StlEncoding detectStlEncoding(std::FILE* file, uint64_t fileSize);
+
+}  // namespace stlmesh
