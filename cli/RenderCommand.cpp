@@ -15,7 +15,7 @@ struct RenderRequest {
     std::string outFolder;
     std::string size = "800x600";
     std::string view;
-    std::string background = "black";
+    std::string background;             // empty: the soft background
     const CLI::Option* tilt = nullptr;  // given, the view is no longer iso
     const CLI::Option* turn = nullptr;
     RenderOptions options;
@@ -40,6 +40,8 @@ void applyNamedView(RenderRequest& request) {
 int render(ToolStreams& streams, RenderRequest& request) {
     RenderOptions& options = request.options;
     parsePictureSize(request.size, options.width, options.height);
+    options.look = PictureLook::presentation;
+    options.softBackground = request.background.empty();
     parseColor(request.background, options.background);
     applyNamedView(request);
     OffscreenRenderer renderer;
@@ -112,7 +114,9 @@ SubcommandRun setUpRender(CLI::App& command) {
                   "Draw the axes (default) or not")
         ->disable_flag_override();
     addViewOptions(command, *request);
-    command.add_option("--background", request->background, "Background colour (default black)")
+    command
+        .add_option("--background", request->background,
+                    "A plain background colour (default a soft grey-blue gradient)")
         ->check(colorCheck());
     command
         .add_option("--max-triangles", request->portion.maxTriangles,

@@ -26,6 +26,7 @@ RenderOptions thumbnailOptions(int size) {
     options.width = options.height = size;
     options.axesVisible = false;
     options.background = {0, 0, 0, 0};
+    options.look = PictureLook::presentation;
     applyNamedView("iso", options);
     return options;
 }

@@ -19,10 +19,23 @@ public:
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
-    // Creates the context and makes it current. Returns false, with the
-    // reason in error(), when the platform has no offscreen GL or refuses
-    // the size; nothing then stays open.
-    bool open(int width, int height);
+    // Creates the context and makes it current. With `samples` above 1 the
+    // picture is drawn multisampled with that many samples where the driver
+    // offers it (Mesa's EGL does, through a framebuffer object; sampleCount()
+    // says what was had), otherwise single-sampled. Returns false, with the
+    // reason in error(), when the platform has no offscreen GL or refuses the
+    // size; nothing then stays open.
+    bool open(int width, int height, int samples = 0);
+
+    // The samples per pixel the picture is drawn with; 0 when single-sampled.
+    int sampleCount() const { return samplesPerPixel; }
+
+    // Binds what a picture is drawn into; call before drawing each picture.
+    void beginDrawing();
+    // Makes what was drawn readable with glReadPixels (colour only): a
+    // multisampled picture is resolved into the context's own buffer. The
+    // depth and stencil of a multisampled picture are not readable.
+    void resolve();
 
     // Releases the context; opening again afterwards is allowed. Closing a
     // closed context does nothing.
@@ -32,11 +45,18 @@ public:
 
 private:
     bool fail(const char* reason);
+    bool openMultisampleFramebuffer(int width, int height, int samples);
+    void closeMultisampleFramebuffer();
 
     // Platform handles (EGLDisplay, EGLSurface, EGLContext on EGL; HWND, HDC,
     // HGLRC on WGL); null when closed.
     void* device = nullptr;
     void* surface = nullptr;
     void* context = nullptr;
+    int samplesPerPixel = 0;
+    unsigned multisampleFramebuffer = 0;
+    unsigned multisampleRenderbuffers[2] = {0, 0};
+    int pictureWidth = 0;
+    int pictureHeight = 0;
     std::string errorText;
 };

@@ -2,8 +2,10 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "OffscreenContext.h"
+#include "PlatformGl.h"
 
 namespace {
 
@@ -52,9 +54,112 @@ bool chooseConfig(EGLDisplay display, EGLConfig& config) {
     return eglChooseConfig(display, attributes, &config, 1, &found) == EGL_TRUE && found > 0;
 }
 
+// The framebuffer-object calls, fetched from the current context. Mesa
+// offers multisampled pbuffer configurations but draws them single-sampled;
+// a multisampled framebuffer object is resolved into the pbuffer instead.
+struct FramebufferCalls {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample;
+
+    bool load() {
+        const auto fetch = [](auto& call, const char* name) {
+            call =
+                reinterpret_cast<std::remove_reference_t<decltype(call)>>(eglGetProcAddress(name));
+            return call != nullptr;
+        };
+        return fetch(genFramebuffers, "glGenFramebuffers") &&
+               fetch(deleteFramebuffers, "glDeleteFramebuffers") &&
+               fetch(bindFramebuffer, "glBindFramebuffer") &&
+               fetch(checkFramebufferStatus, "glCheckFramebufferStatus") &&
+               fetch(framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+               fetch(blitFramebuffer, "glBlitFramebuffer") &&
+               fetch(genRenderbuffers, "glGenRenderbuffers") &&
+               fetch(deleteRenderbuffers, "glDeleteRenderbuffers") &&
+               fetch(bindRenderbuffer, "glBindRenderbuffer") &&
+               fetch(renderbufferStorageMultisample, "glRenderbufferStorageMultisample");
+    }
+};
+
+FramebufferCalls framebufferCalls{};
+
+// The GL version or the extension that brings framebuffer objects.
+bool offersFramebufferObjects() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool version3 = version != nullptr && version[0] >= '3' && version[0] <= '9';
+    return version3 || (extensions != nullptr &&
+                        std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr);
+}
+
 }  // namespace
 
-bool OffscreenContext::open(int width, int height) {
+// A framebuffer of `samples` samples per pixel with colour, depth and
+// stencil, bound for drawing; false, with nothing left bound, where the
+// driver offers none.
+bool OffscreenContext::openMultisampleFramebuffer(int width, int height, int samples) {
+    if (!offersFramebufferObjects() || !framebufferCalls.load()) return false;
+    const FramebufferCalls& gl = framebufferCalls;
+    GLuint buffers[2] = {0, 0};
+    gl.genRenderbuffers(2, buffers);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    GLuint framebuffer = 0;
+    gl.genFramebuffers(1, &framebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                               buffers[1]);
+    multisampleFramebuffer = framebuffer;
+    multisampleRenderbuffers[0] = buffers[0];
+    multisampleRenderbuffers[1] = buffers[1];
+    if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || glGetError() != 0) {
+        closeMultisampleFramebuffer();
+        return false;
+    }
+    samplesPerPixel = samples;
+    pictureWidth = width;
+    pictureHeight = height;
+    return true;
+}
+
+void OffscreenContext::closeMultisampleFramebuffer() {
+    if (multisampleFramebuffer == 0) return;
+    const FramebufferCalls& gl = framebufferCalls;
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.deleteFramebuffers(1, &multisampleFramebuffer);
+    gl.deleteRenderbuffers(2, multisampleRenderbuffers);
+    multisampleFramebuffer = 0;
+    multisampleRenderbuffers[0] = multisampleRenderbuffers[1] = 0;
+    samplesPerPixel = 0;
+}
+
+void OffscreenContext::resolve() {
+    if (multisampleFramebuffer == 0) return;
+    const FramebufferCalls& gl = framebufferCalls;
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, multisampleFramebuffer);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.blitFramebuffer(0, 0, pictureWidth, pictureHeight, 0, 0, pictureWidth, pictureHeight,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void OffscreenContext::beginDrawing() {
+    if (multisampleFramebuffer != 0)
+        framebufferCalls.bindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer);
+}
+
+bool OffscreenContext::open(int width, int height, int samples) {
     close();
     EGLDisplay display = surfacelessDisplay();
     if (display == EGL_NO_DISPLAY) return fail("no EGL surfaceless platform (Mesa's libEGL)");
@@ -71,12 +176,14 @@ bool OffscreenContext::open(int width, int height) {
     if (context == EGL_NO_CONTEXT) return fail("EGL could not create a GL context");
     if (eglMakeCurrent(display, surface, surface, context) != EGL_TRUE)
         return fail("EGL could not make the GL context current");
+    if (samples > 1) openMultisampleFramebuffer(width, height, samples);
     return true;
 }
 
 void OffscreenContext::close() {
     if (device == nullptr) return;
     EGLDisplay display = device;
+    closeMultisampleFramebuffer();
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context != nullptr) eglDestroyContext(display, context);
     if (surface != nullptr) eglDestroySurface(display, surface);

@@ -48,7 +48,10 @@ bool setPixelFormat(HDC dc) {
 
 }  // namespace
 
-bool OffscreenContext::open(int width, int height) {
+// A multisampled pixel format needs WGL_ARB_pixel_format from a context made
+// first; the window's format is single-sampled and sampleCount() stays 0, so
+// there is nothing to bind or resolve.
+bool OffscreenContext::open(int width, int height, int /*samples*/) {
     close();
     if (!registerWindowClass()) return fail("could not register the hidden window's class");
     HWND window = createHiddenWindow(width, height);
@@ -65,6 +68,10 @@ bool OffscreenContext::open(int width, int height) {
         return fail("WGL could not make the GL context current");
     return true;
 }
+
+void OffscreenContext::beginDrawing() {}
+
+void OffscreenContext::resolve() {}
 
 void OffscreenContext::close() {
     if (device == nullptr) return;

@@ -1,11 +1,13 @@
 #include "OffscreenRenderer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <stlmesh/StlModel.h>
 
 #include "MeshSource.h"
 #include "PlatformGl.h"
+#include "PresentationLook.h"
 #include "Scene.h"
 #include "SceneGlState.h"
 
@@ -14,6 +16,19 @@ using stlmesh::computeModelFrame;
 using stlmesh::StlModel;
 
 namespace {
+
+// Samples per pixel asked of a multisampled context.
+constexpr int kPresentationSamples = 4;
+
+struct Offset {
+    float x, y;  // pixels
+};
+
+// Where no multisampling is offered, the picture is the mean of passes
+// drawn a fraction of a pixel apart: four samples on a rotated grid, as a
+// multisampled buffer places them.
+const Offset supersampleOffsets[] = {
+    {-0.375f, -0.125f}, {0.125f, -0.375f}, {0.375f, 0.125f}, {-0.125f, 0.375f}};
 
 // Frames an empty model like the viewer's unit cube, so its picture shows
 // the axes rather than a camera at an infinite distance.
@@ -31,14 +46,28 @@ void clearTo(const Rgba& background) {
 }
 
 // The splats keep the depth test and culling of the filled style, so only
-// the corners of faces turned to the viewer and not hidden show.
+// the corners of faces turned to the viewer and not hidden show. A
+// presentation culls nothing else: the inside of an open model shows.
 void applyStyle(const RenderOptions& options) {
     if (options.splatSize == 0) {
         applyPolygonStyle(options.style);
+        if (options.look == PictureLook::presentation) glDisable(GL_CULL_FACE);
         return;
     }
     applyPolygonStyle(PolygonStyle::fill);
     glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+}
+
+// Moves the picture by a fraction of a pixel: a translation in clip space
+// before the perspective.
+void offsetProjection(const Offset& offset, int width, int height) {
+    GLfloat projection[16];
+    glMatrixMode(GL_PROJECTION);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glLoadIdentity();
+    glTranslatef(2.0f * offset.x / float(width), 2.0f * offset.y / float(height), 0.0f);
+    glMultMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 // Every pixel the scene draws is marked in the stencil buffer, so the
@@ -67,31 +96,109 @@ void setAlphaFromStencil(RgbaImage& picture, uint8_t backgroundAlpha) {
     }
 }
 
+// A multisampled buffer resolves to colours weighted by coverage, the
+// background's included; with a transparent background they are divided
+// by their alpha again, as a PNG stores colour.
+void unweightColors(RgbaImage& picture) {
+    for (size_t at = 0; at < picture.pixels.size(); at += 4) {
+        uint8_t* pixel = &picture.pixels[at];
+        if (pixel[3] == 255 || pixel[3] == 0) continue;
+        for (int channel = 0; channel < 3; ++channel)
+            pixel[channel] =
+                uint8_t(std::min(255, (pixel[channel] * 255 + pixel[3] / 2) / pixel[3]));
+    }
+}
+
+// Sums of alpha-weighted colour and of alpha over several passes.
+class PassMean {
+public:
+    explicit PassMean(const RgbaImage& shape) : sums(shape.pixels.size(), 0) {}
+
+    void add(const RgbaImage& pass) {
+        for (size_t at = 0; at < sums.size(); at += 4) {
+            const uint32_t alpha = pass.pixels[at + 3];
+            for (size_t channel = 0; channel < 3; ++channel)
+                sums[at + channel] += pass.pixels[at + channel] * alpha;
+            sums[at + 3] += alpha;
+        }
+        ++passes;
+    }
+
+    void writeTo(RgbaImage& picture) const {
+        for (size_t at = 0; at < sums.size(); at += 4) {
+            const uint32_t alpha = sums[at + 3];
+            for (size_t channel = 0; channel < 3; ++channel)
+                picture.pixels[at + channel] =
+                    alpha == 0 ? 0 : uint8_t((sums[at + channel] + alpha / 2) / alpha);
+            picture.pixels[at + 3] = uint8_t((alpha + passes / 2) / passes);
+        }
+    }
+
+private:
+    std::vector<uint32_t> sums;
+    uint32_t passes = 0;
+};
+
 }  // namespace
 
 bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, RgbaImage& picture) {
-    if (!openFor(options.width, options.height)) return false;
+    const bool presentation = options.look == PictureLook::presentation;
+    if (!openFor(options.width, options.height, presentation ? kPresentationSamples : 0))
+        return false;
+    if (!presentation) {
+        drawPass(model, options, 0.0f, 0.0f);
+        picture = readFramebuffer(options.width, options.height);
+        setAlphaFromStencil(picture, options.background.a);
+        return true;
+    }
+    if (context.sampleCount() > 1) {
+        context.beginDrawing();
+        glEnable(GL_MULTISAMPLE);
+        drawPass(model, options, 0.0f, 0.0f);
+        glDisable(GL_STENCIL_TEST);
+        context.resolve();
+        picture = readFramebuffer(options.width, options.height);
+        unweightColors(picture);
+        return true;
+    }
+    picture = RgbaImage{options.width, options.height, {}};
+    picture.pixels.resize(size_t(options.width) * size_t(options.height) * 4);
+    PassMean mean(picture);
+    for (const Offset& offset : supersampleOffsets) {
+        drawPass(model, options, offset.x, offset.y);
+        RgbaImage pass = readFramebuffer(options.width, options.height);
+        setAlphaFromStencil(pass, options.softBackground ? 255 : options.background.a);
+        mean.add(pass);
+    }
+    mean.writeTo(picture);
+    return true;
+}
+
+void OffscreenRenderer::drawPass(StlModel& model, const RenderOptions& options, float offsetX,
+                                 float offsetY) {
     const MeshSource mesh = clientArrays(model, true);
     const BoundingBox box = pictureBox(model.bounds(), model.triangleCount());
     const float pointSize = options.splatSize > 0 ? float(options.splatSize) : 1.0f;
     const SceneView view{computeModelFrame(box), options.tiltAngle, options.turnAngle,
                          options.axesVisible, pointSize};
     setUpGlState();
-    clearTo(options.background);
+    if (options.look == PictureLook::presentation) applyPresentationLighting();
+    clearTo(options.softBackground ? Rgba{0, 0, 0, 255} : options.background);
     applyStyle(options);
     applyPerspective(options.width, options.height, view.frame.radius);
+    if (offsetX != 0.0f || offsetY != 0.0f)
+        offsetProjection(Offset{offsetX, offsetY}, options.width, options.height);
     markDrawnPixels();
     drawScene(view, box, mesh);
-    picture = readFramebuffer(options.width, options.height);
-    setAlphaFromStencil(picture, options.background.a);
-    return true;
+    if (options.softBackground) drawSoftBackground();
 }
 
-bool OffscreenRenderer::openFor(int width, int height) {
-    if (width == openWidth && height == openHeight) return true;
-    openWidth = openHeight = 0;
-    if (!context.open(width, height)) return false;
+bool OffscreenRenderer::openFor(int width, int height, int samples) {
+    if (width == openWidth && height == openHeight && samples == openSamples) return true;
+    openWidth = openHeight = openSamples = 0;
+    if (!context.open(width, height, samples)) return false;
     openWidth = width;
     openHeight = height;
+    openSamples = samples;
     return true;
 }

@@ -11,7 +11,10 @@ class StlModel;
 }
 
 // Pictures of models drawn without a window: the viewer's scene (Scene.h) in
-// an offscreen context. One context serves every picture of the same size,
+// an offscreen context, in the viewer's look or one made for people to look
+// at (RenderOptions.h). A presentation is anti-aliased: multisampled where
+// the context offers it, otherwise the mean of four passes a fraction of a
+// pixel apart. One context serves every picture of the same size,
 // so many files are drawn without making a context for each.
 class OffscreenRenderer {
 public:
@@ -24,9 +27,13 @@ public:
     const std::string& error() const { return context.error(); }
 
 private:
-    bool openFor(int width, int height);
+    // Draws the whole scene once, moved by a fraction of a pixel.
+    void drawPass(stlmesh::StlModel& model, const RenderOptions& options, float offsetX,
+                  float offsetY);
+    bool openFor(int width, int height, int samples);
 
     OffscreenContext context;
     int openWidth = 0;
     int openHeight = 0;
+    int openSamples = 0;
 };

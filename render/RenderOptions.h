@@ -11,6 +11,17 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
+// How a picture is lit and finished.
+enum class PictureLook {
+    // The viewer's own picture, pixel for pixel: one light from the eye,
+    // back faces culled, the default material, aliased edges.
+    viewer,
+    // For people to look at: a key and a fill light placed from the camera,
+    // both sides of every face lit and none culled, a light neutral
+    // material, anti-aliased edges.
+    presentation,
+};
+
 // What a picture of a model looks like. The camera is framed from the
 // model's box as the viewer frames it at start-up, then tilted and turned.
 struct RenderOptions {
@@ -21,6 +32,9 @@ struct RenderOptions {
     float tiltAngle = 0.0f;  // degrees; positive looks from above
     float turnAngle = 0.0f;  // degrees about the model's vertical (+Z) axis
     Rgba background{0, 0, 0, 255};
+    // A soft vertical gradient behind the model instead of `background`.
+    bool softBackground = false;
+    PictureLook look = PictureLook::viewer;
     // 0: the triangles as `style` says. Otherwise the corners of the front
     // faces as lit squares of this many pixels, hidden behind nearer ones:
     // a sample of a dense mesh leaves most pixels between its triangles

@@ -2,6 +2,7 @@
 // checks in a picture of a model, and the PNG files they land in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "OffscreenRenderer.h"
@@ -165,6 +166,83 @@ TEST(OffscreenEmptyModel, ShowsTheBackgroundAndTheAxesOfAUnitBox) {
     }
     EXPECT_GT(axis, 20);
     EXPECT_EQ(other, 0);
+}
+
+// Pictures made for people to look at: lit from the camera on both sides,
+// nothing culled, anti-aliased, on a soft background.
+class PresentationPicture : public OffscreenPicture {
+protected:
+    static RenderOptions presentation(const char* view, PictureLook look) {
+        RenderOptions options = optionsFor(view, PolygonStyle::fill, false);
+        options.look = look;
+        options.background = {0, 0, 0, 0};
+        return options;
+    }
+};
+
+int darkestChannelOfOpaquePixels(const RgbaImage& picture) {
+    int darkest = 255;
+    for (size_t at = 0; at < picture.pixels.size(); at += 4) {
+        if (picture.pixels[at + 3] != 255) continue;
+        darkest = std::min({darkest, int(picture.pixels[at]), int(picture.pixels[at + 1]),
+                            int(picture.pixels[at + 2])});
+    }
+    return darkest;
+}
+
+TEST_F(PresentationPicture, NoVisibleFaceIsDarkFromAnyView) {
+    for (const NamedView& view : namedViews()) {
+        SCOPED_TRACE(view.name);
+        const RgbaImage picture = render(presentation(view.name, PictureLook::presentation));
+        ASSERT_GT(factsOf(picture, {0, 0, 0, 0}).lit, 1000);
+        EXPECT_GT(darkestChannelOfOpaquePixels(picture), 70);
+    }
+}
+
+// One triangle facing -Y, seen from +Y: the viewer culls it, a presentation
+// draws its back lit as its front.
+TEST_F(PresentationPicture, ALoneTriangleSeenFromBehindIsDrawnAndLit) {
+    const Facet facing{{0, -1, 0}, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}};
+    model = readModel(fixtures::writeFile("lone.stl", StlEncoder::binary({facing})));
+    const RgbaImage culled = render(presentation("back", PictureLook::viewer));
+    EXPECT_EQ(factsOf(culled, {0, 0, 0, 0}).lit, 0);
+    const RgbaImage behind = render(presentation("back", PictureLook::presentation));
+    EXPECT_GT(factsOf(behind, {0, 0, 0, 0}).lit, 1000);
+    EXPECT_GT(darkestChannelOfOpaquePixels(behind), 70);
+}
+
+TEST_F(PresentationPicture, EdgesAreAntiAliasedOnlyInAPresentation) {
+    const auto partlyCovered = [](const RgbaImage& picture) {
+        int count = 0;
+        for (size_t at = 3; at < picture.pixels.size(); at += 4)
+            count += picture.pixels[at] != 0 && picture.pixels[at] != 255;
+        return count;
+    };
+    EXPECT_EQ(partlyCovered(render(presentation("iso", PictureLook::viewer))), 0);
+    const RgbaImage smooth = render(presentation("iso", PictureLook::presentation));
+    EXPECT_GT(partlyCovered(smooth), 50);
+    // Partly covered pixels keep the model's colour, not one darkened by
+    // the transparent black around it.
+    for (size_t at = 0; at < smooth.pixels.size(); at += 4) {
+        if (smooth.pixels[at + 3] < 64) continue;
+        EXPECT_GT(smooth.pixels[at], 50) << "pixel " << at / 4;
+    }
+}
+
+TEST_F(PresentationPicture, TheSoftBackgroundIsAGradientAndAPlainColourReplacesIt) {
+    RenderOptions options = presentation("iso", PictureLook::presentation);
+    options.softBackground = true;
+    const RgbaImage soft = render(options);
+    const uint8_t* top = soft.at(0, 0);
+    const uint8_t* bottom = soft.at(0, soft.height - 1);
+    EXPECT_EQ(top[3], 255);
+    EXPECT_EQ(bottom[3], 255);
+    EXPECT_GT(top[2], bottom[2] + 40);
+    options.softBackground = false;
+    options.background = {255, 255, 255, 255};
+    const RgbaImage plain = render(options);
+    EXPECT_TRUE(isBackground(plain.at(0, 0), options.background));
+    EXPECT_TRUE(isBackground(plain.at(0, plain.height - 1), options.background));
 }
 
 TEST(NamedColours, ParseNamesAndHexAndRejectTheRest) {
