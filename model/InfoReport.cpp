@@ -14,6 +14,7 @@ void addFileFacts(const StlFileFacts& facts, ReportFields& report) {
     report.addText("header", "header", facts.headerText);
     report.addCount("claimed triangles", "claimed_triangles", facts.claimedTriangles);
     report.addCount("trailing bytes", "trailing_bytes", facts.trailingBytes);
+    report.addText("colour", "color", colorConventionName(facts.colors.convention));
 }
 
 void addMeasures(const StlModel& model, ReportFields& report) {

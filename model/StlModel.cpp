@@ -75,6 +75,7 @@ void StlModel::releaseMeshArrays() {
     releaseStorage(normals);
     releaseStorage(indices);
     releaseStorage(faceNormals);
+    releaseStorage(facetColorArray);
     releaseStorage(interleavedArray);
 }
 
@@ -83,6 +84,7 @@ void StlModel::takeMeshFrom(StlModel& loaded) {
     normals.swap(loaded.normals);
     indices.swap(loaded.indices);
     faceNormals.swap(loaded.faceNormals);
+    facetColorArray.swap(loaded.facetColorArray);
     interleavedArray.swap(loaded.interleavedArray);
     boundingBox = loaded.boundingBox;
     facts = loaded.facts;

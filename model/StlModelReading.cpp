@@ -23,6 +23,7 @@
 #include "FacetFan.h"
 #include "InputFile.h"
 #include "NumberToken.h"
+#include "RecordColors.h"
 #include "RecordCorners.h"
 #include "RecordSample.h"
 #include "RecordStreamWelder.h"
@@ -243,40 +244,57 @@ double StlModel::readBinary(const InputFile& file, uint64_t mostTriangles) {
     const uint64_t recordCount =
         std::min({readRecordCount(file.stream()), recordsPresent(file.size()),
                   RecordStreamWelder::kMostRecords});
+    unsigned char header[kHeaderBytes] = {};
+    file.readAt(0, header, sizeof header);
+    const StlColorScheme scheme = colorSchemeOfHeader(header);
     double spread = 1.0;
     if (recordCount > mostTriangles) {
-        readBinarySample(file, recordCount, uint32_t(mostTriangles));
+        readBinarySample(file, recordCount, uint32_t(mostTriangles), scheme);
         spread = double(recordCount) / double(mostTriangles);
     } else if (recordCount * kRecordBytes <= kWholeFileRecordBytes) {
-        readBinaryWhole(file.stream(), recordCount);
+        readBinaryWhole(file.stream(), recordCount, scheme);
     } else {
-        readBinaryInChunks(file.stream(), recordCount);
+        readBinaryInChunks(file.stream(), recordCount, scheme);
     }
+    settleColorConvention(scheme);
     computeBoundingBox();
     return spread;
 }
 
+// Without "COLOR=" in the header the file has colour only where a record
+// said so; the colours then cover every facet read.
+void StlModel::settleColorConvention(const StlColorScheme& scheme) {
+    facts.colors = scheme;
+    if (scheme.convention == StlColorConvention::solidView && facetColorArray.empty())
+        facts.colors.convention = StlColorConvention::none;
+    if (!facetColorArray.empty()) facetColorArray.resize(faceNormals.size());
+}
+
 // All records with one read, welded where they lie, with no soup in between.
-void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount) {
+void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount,
+                               const StlColorScheme& scheme) {
     const size_t byteCount = size_t(recordCount * kRecordBytes);
     resizeOnHugePages(interleavedArray, (byteCount + sizeof(float) - 1) / sizeof(float));
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
-    weldRecordsInInterleavedArray(uint32_t(std::fread(records, 1, byteCount, file) / kRecordBytes));
+    weldRecordsInInterleavedArray(uint32_t(std::fread(records, 1, byteCount, file) / kRecordBytes),
+                                  scheme);
 }
 
 // The picked records, gathered where the whole read puts all of them.
-void StlModel::readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked) {
+void StlModel::readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked,
+                                const StlColorScheme& scheme) {
     const size_t byteCount = size_t(picked) * kRecordBytes;
     resizeOnHugePages(interleavedArray, (byteCount + sizeof(float) - 1) / sizeof(float));
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
-    weldRecordsInInterleavedArray(gatherSampledRecords(file, recordCount, picked, records));
+    weldRecordsInInterleavedArray(gatherSampledRecords(file, recordCount, picked, records), scheme);
 }
 
 // The records lie in the interleaved array's memory, which is free once they
 // are welded: the array is then built in pages that the read has mapped
 // already, rather than in fresh ones.
-void StlModel::weldRecordsInInterleavedArray(uint32_t recordCount) {
+void StlModel::weldRecordsInInterleavedArray(uint32_t recordCount, const StlColorScheme& scheme) {
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
+    collectRecordColors(records, recordCount, 0, scheme, facetColorArray);
     resizeOnHugePages(faceNormals, recordCount);
     directRecordNormals(records, recordCount, faceNormals.data());
     weldFacetCorners(RecordCorners(records), 3 * recordCount);
@@ -286,7 +304,8 @@ void StlModel::weldRecordsInInterleavedArray(uint32_t recordCount) {
 // Memory is the final mesh, two chunks and the weld's table: the next chunk
 // is read while this one is welded. The weld builds the interleaved array;
 // the separate arrays are split from it.
-void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount) {
+void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount,
+                                  const StlColorScheme& scheme) {
     // Every record gives a normal: their pages are mapped in at once, on
     // every core, rather than one by one as the chunks come.
     reserveOnHugePages(faceNormals, size_t(recordCount));
@@ -304,6 +323,8 @@ void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount) {
             size_t nextGot = 0;
             runTogether([&] { nextGot = std::fread(next.data(), kRecordBytes, nextWanted, file); },
                         [&] {
+                            collectRecordColors(chunk.data(), got, done - got, scheme,
+                                                facetColorArray);
                             faceNormals.resize(faceNormals.size() + got);
                             directRecordNormals(chunk.data(), got, faceNormals.data() + done - got);
                             welder.weldRecords(chunk.data(), uint32_t(got));

@@ -78,9 +78,19 @@ void writeUint16(PieceWriter& out, uint16_t value) {
     out.append(bytes, sizeof bytes);
 }
 
-void writeBinaryHeader(PieceWriter& out) {
+// A materialise file names its object colour in the header, after the text.
+void writeBinaryHeader(PieceWriter& out, const StlColorScheme& colors) {
     char header[binaryHeaderSize] = {};
     std::memcpy(header, binaryHeaderText, sizeof(binaryHeaderText) - 1);
+    if (colors.convention == StlColorConvention::materialise) {
+        const char tag[] = " COLOR=";
+        char* at = header + sizeof(binaryHeaderText) - 1;
+        std::memcpy(at, tag, sizeof tag - 1);
+        at += sizeof tag - 1;
+        const FacetColor& object = colors.objectColor;
+        at[0] = char(object.r), at[1] = char(object.g), at[2] = char(object.b),
+        at[3] = char(object.a);
+    }
     out.append(header, sizeof header);
 }
 
@@ -184,14 +194,16 @@ void writeAsciiText(const FacetSource& source, PieceWriter& out) {
     text += "endsolid\n";
 }
 
-void writeBinaryRecords(const FacetSource& source, PieceWriter& out) {
-    writeBinaryHeader(out);
+// Triangle t takes the colour of facet t, in the convention it was read in.
+void writeBinaryRecords(const FacetSource& source, const std::vector<FacetColor>& colors,
+                        const StlColorScheme& scheme, PieceWriter& out) {
+    writeBinaryHeader(out, colors.empty() ? StlColorScheme() : scheme);
     writeUint32(out, source.facetCount());
     for (uint32_t t = 0; t < source.facetCount(); ++t) {
         const WrittenFacet facet = source.facet(t);
         writeFloat3(out, facet.normal);
         for (const Float3& corner : facet.corners) writeFloat3(out, corner);
-        writeUint16(out, 0);
+        writeUint16(out, t < colors.size() ? scheme.encode(colors[t]) : 0);
         out.flushWhenFull();
     }
 }
@@ -258,7 +270,8 @@ bool StlModel::saveBinary(const char* path, const Matrix4* transform) {
     if (isNullPath(path, errorMessage)) return false;
     return writeStl(path, AtomicFileWriter::Mode::binary, binaryFailures, errorMessage,
                     [&](PieceWriter& out) {
-                        writeBinaryRecords(FacetSource(vertices, normals, indices, transform), out);
+                        writeBinaryRecords(FacetSource(vertices, normals, indices, transform),
+                                           facetColorArray, facts.colors, out);
                     });
 }
 

@@ -53,6 +53,40 @@ TEST(StlToolConvert, RoundTripGivesTheLibrarysOwnBytes) {
               (std::vector<std::string>{"back.stl", "binary.stl", "expected", "in.stl"}));
 }
 
+// A coloured binary file converted to binary keeps every record's colour and
+// says its convention in info.
+TEST(StlToolConvert, ToBinaryKeepsTheColoursAndInfoNamesTheirConvention) {
+    const std::string directory = makeTestDirectory();
+    struct ColourFile {
+        const char* header;
+        uint16_t attribute;
+        const char* convention;
+    };
+    const ColourFile files[] = {
+        {"part", 0x8000 | 31 << 10, "solidview"},
+        {"part COLOR=\x0A\x14\x1E\xFF", 31, "materialise"},
+        {"part", 0, "none"},
+    };
+    for (const ColourFile& file : files) {
+        SCOPED_TRACE(file.convention);
+        const std::vector<Facet> facets = oddCube();
+        const std::string in = writeIn(
+            directory, "coloured.stl",
+            StlEncoder::binary(facets, uint32_t(facets.size()), file.attribute, file.header));
+        const std::string out = directory + "converted.stl";
+        ASSERT_EQ(runTool({"convert", in, out, "--binary"}).exitStatus, 0);
+        StlModel original, converted;
+        ASSERT_TRUE(original.read(in.c_str()));
+        ASSERT_TRUE(converted.read(out.c_str()));
+        EXPECT_TRUE(converted.facetColors() == original.facetColors());
+        EXPECT_EQ(converted.facetColors().size(), file.attribute == 0 ? 0u : facets.size());
+        const std::string info = runTool({"info", "--json", out}).out;
+        EXPECT_NE(info.find(std::string("\"color\":\"") + file.convention + "\""),
+                  std::string::npos)
+            << info;
+    }
+}
+
 TEST(StlToolConvert, ScaleThenTranslateIsTheWritersTransform) {
     const std::string directory = makeTestDirectory();
     const std::string in = writeIn(directory, "in.stl", binaryOf(oddCube()));

@@ -141,6 +141,7 @@ TEST(StlToolInfo, TextShowsTheViewersNumbers) {
         "  header:            binary STL written by the test generator",
         "  claimed triangles: 12",
         "  trailing bytes:    0",
+        "  colour:            none",
         "  triangles:         12",
         "  indices:           36",
         "  vertices:          24",

@@ -8,7 +8,8 @@ class StlModel;
 
 // What a model is, as `stltool info` shows it: the file it was read from
 // (encoding, size, and what StlFileFacts holds for its encoding: the binary
-// header's text, claimed count and trailing bytes, or the ASCII solid name
+// header's text, claimed count, trailing bytes and colour convention
+// ("none", "solidview" or "materialise"), or the ASCII solid name
 // and malformed facets), the time the caller measured for the read, the
 // counts, the box, the measures (measureModel), and the box's centre and half
 // diagonal in double (the viewer shows them rounded to float). The box, the

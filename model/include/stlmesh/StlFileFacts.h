@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/FacetColor.h>
+
 namespace stlmesh {
 
 // What an STL file is, beside the triangles read from it: its size, its
@@ -27,6 +29,9 @@ struct StlFileFacts {
     // split into a fan of triangles); a facet without any corner leaves
     // nothing and is not counted.
     uint64_t malformedFacets = 0;
+    // Binary: how the attribute bytes give colour (FacetColor.h); none when
+    // no facet has a colour, and for ASCII.
+    StlColorScheme colors;
 
     // "ascii" or "binary".
     const char* encodingName() const { return ascii ? "ascii" : "binary"; }

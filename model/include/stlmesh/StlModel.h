@@ -220,6 +220,13 @@ public:
     // new or cleared model has the facts of an empty binary file. Builds and
     // setMesh leave them alone.
     const StlFileFacts& fileFacts() const { return facts; }
+    // The facets' colours from a binary file's attribute bytes, in
+    // getFaceNormals' order: empty when the file gives none (ASCII, or no
+    // record marked as coloured; fileFacts().colors says which convention),
+    // so a file without colour costs no memory. Builds and setMesh leave them
+    // alone; clear empties them. The binary writer writes them back in the
+    // same convention.
+    const std::vector<FacetColor>& facetColors() const { return facetColorArray; }
     // The path last given to read, split at its last '/' or '\\': the folder
     // part including that separator (empty when there is none), and the rest,
     // which may be empty. Set by every read with a non-null path, also one
@@ -245,10 +252,12 @@ private:
     bool readFile(const char* path, uint64_t mostTriangles, double& spread);
     double readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles);
     double readBinary(const InputFile& file, uint64_t mostTriangles);
-    void readBinaryWhole(std::FILE* file, uint64_t recordCount);
-    void readBinaryInChunks(std::FILE* file, uint64_t recordCount);
-    void readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked);
-    void weldRecordsInInterleavedArray(uint32_t recordCount);
+    void readBinaryWhole(std::FILE* file, uint64_t recordCount, const StlColorScheme& scheme);
+    void readBinaryInChunks(std::FILE* file, uint64_t recordCount, const StlColorScheme& scheme);
+    void readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked,
+                          const StlColorScheme& scheme);
+    void weldRecordsInInterleavedArray(uint32_t recordCount, const StlColorScheme& scheme);
+    void settleColorConvention(const StlColorScheme& scheme);
     template <class Corners>
     void weldFacetCorners(const Corners& corners, uint32_t cornerCount);
     void takeMeshFrom(StlModel& loaded);
@@ -276,6 +285,7 @@ private:
     std::vector<float> normals;
     std::vector<uint32_t> indices;
     std::vector<Float3> faceNormals;
+    std::vector<FacetColor> facetColorArray;
     std::vector<float> interleavedArray;
 
     // Build scratch, empty outside a build, all flat arrays over the corners
