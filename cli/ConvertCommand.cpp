@@ -1,9 +1,11 @@
 #include <CLI/CLI.hpp>
+#include <cfloat>
 #include <memory>
 
 #include <stlmesh/ProgressLine.h>
 #include <stlmesh/StlModel.h>
 
+#include "CheckedOptions.h"
 #include "ExitCode.h"
 #include "FilesInOrder.h"
 #include "MeshFileWriter.h"
@@ -99,13 +101,13 @@ SubcommandRun setUpConvert(CLI::App& command) {
         ->type_name("FORMAT");
     CLI::Option* ascii = command.add_flag("--ascii", options->ascii, "Write ASCII STL");
     command.add_flag("--binary", options->binary, "Write binary STL")->excludes(ascii);
-    command.add_option("--scale", options->scale, "Scale positions about the origin by S (> 0)")
-        ->type_name("S")
-        ->check(CLI::PositiveNumber);
-    command.add_option("--translate", options->translation, "Then move positions by X,Y,Z")
-        ->type_name("X,Y,Z")
-        ->delimiter(',')
-        ->expected(3);
+    addFloatOption(command, "--scale", options->scale,
+                   "Scale positions about the origin by S (> 0)",
+                   {0.0f, FLT_MAX, true, "a finite number > 0"})
+        ->type_name("S");
+    addFloatTripleOption(command, "--translate", options->translation,
+                         "Then move positions by X,Y,Z")
+        ->type_name("X,Y,Z");
     command.footer(
         "OUT's format is the one its extension names (a path without one gets STL), unless\n"
         "--to chooses it. Without --ascii or --binary, an STL OUT gets the other encoding of\n"

@@ -9,6 +9,7 @@
 
 #include "ExitCode.h"
 #include "PngFile.h"
+#include "StrictNumbers.h"
 
 using stlmesh::computeModelFrame;
 using stlmesh::ModelFrame;
@@ -84,11 +85,16 @@ int writePicture(ToolStreams& streams, OffscreenRenderer& renderer, const std::s
 }
 
 std::string parsePictureSize(const std::string& text, int& width, int& height) {
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2) {
+    const size_t cross = text.find('x');
+    uint64_t w = 0, h = 0;
+    if (cross == std::string::npos || !parseWholeNumber(text.substr(0, cross), w) ||
+        !parseWholeNumber(text.substr(cross + 1), h)) {
         return "the size is WIDTHxHEIGHT in pixels, such as 800x600";
     }
-    if (width < 1 || height < 1 || width > largestPictureSide || height > largestPictureSide)
+    const uint64_t largest = uint64_t(largestPictureSide);
+    if (w < 1 || h < 1 || w > largest || h > largest)
         return "each side is from 1 to " + std::to_string(largestPictureSide) + " pixels";
+    width = int(w);
+    height = int(h);
     return "";
 }

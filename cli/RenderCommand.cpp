@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 
+#include "CheckedOptions.h"
 #include "ExitCode.h"
 #include "PictureFiles.h"
 #include "Subcommand.h"
@@ -22,8 +23,11 @@ struct RenderRequest {
     ModelPortion portion;
 };
 
-const std::map<std::string, PolygonStyle> modeNames = {
+const std::vector<std::pair<std::string, PolygonStyle>> modeNames = {
     {"fill", PolygonStyle::fill}, {"wire", PolygonStyle::line}, {"points", PolygonStyle::point}};
+
+// Any direction is within a turn either way.
+const FloatRule kDegrees = {-360.0f, 360.0f, false, "a number of degrees from -360 to 360"};
 
 // DIR/NAME.png for IN = .../NAME.stl.
 std::string pictureInFolder(const std::string& folder, const std::string& inPath) {
@@ -78,20 +82,19 @@ CLI::Validator colorCheck() {
 }
 
 void addViewOptions(CLI::App& command, RenderRequest& request) {
-    std::map<std::string, std::string> views;
-    for (const NamedView& view : namedViews()) views[view.name] = view.name;
-    CLI::Option* view =
-        command.add_option("--view", request.view, "iso, front, back, left, right, top or bottom")
-            ->check(CLI::IsMember(views));
-    request.tilt =
-        command
-            .add_option("--tilt", request.options.tiltAngle, "Tilt in degrees (from above: > 0)")
-            ->type_name("DEG")
-            ->excludes(view);
-    request.turn =
-        command.add_option("--turn", request.options.turnAngle, "Turn in degrees about +Z")
-            ->type_name("DEG")
-            ->excludes(view);
+    std::vector<std::pair<std::string, std::string>> views;
+    for (const NamedView& view : namedViews()) views.emplace_back(view.name, view.name);
+    CLI::Option* view = addChoiceOption(command, "--view", request.view,
+                                        "iso, front, back, left, right, top or bottom", views)
+                            ->type_name("VIEW");
+    request.tilt = addFloatOption(command, "--tilt", request.options.tiltAngle,
+                                  "Tilt in degrees (from above: > 0)", kDegrees)
+                       ->type_name("DEG")
+                       ->excludes(view);
+    request.turn = addFloatOption(command, "--turn", request.options.turnAngle,
+                                  "Turn in degrees about +Z", kDegrees)
+                       ->type_name("DEG")
+                       ->excludes(view);
 }
 
 }  // namespace
@@ -106,9 +109,9 @@ SubcommandRun setUpRender(CLI::App& command) {
         ->excludes(out);
     command.add_option("--size", request->size, "Picture size in pixels (default 800x600)")
         ->check(pictureSizeCheck());
-    command.add_option("--mode", request->options.style, "fill, wire or points (default fill)")
-        ->type_name("MODE")
-        ->transform(CLI::CheckedTransformer(modeNames).description(""));
+    addChoiceOption(command, "--mode", request->options.style,
+                    "fill, wire or points (default fill)", modeNames)
+        ->type_name("MODE");
     command
         .add_flag("--axes,!--no-axes", request->options.axesVisible,
                   "Draw the axes (default) or not")
@@ -118,11 +121,8 @@ SubcommandRun setUpRender(CLI::App& command) {
         .add_option("--background", request->background,
                     "A plain background colour (default a soft grey-blue gradient)")
         ->check(colorCheck());
-    command
-        .add_option("--max-triangles", request->portion.maxTriangles,
-                    "Draw an evenly spread sample of at most N triangles")
-        ->type_name("N")
-        ->check(CLI::Range(1u, 100000000u));
+    addWholeNumberOption(command, "--max-triangles", request->portion.maxTriangles,
+                         "Draw an evenly spread sample of at most N triangles", 1, 100000000);
     command.footer(
         "The model is framed from its bounding box as the viewer frames it at start-up;\n"
         "without --view, --tilt or --turn it is seen from the front-right-top corner (iso).\n"

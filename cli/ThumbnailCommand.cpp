@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "CheckedOptions.h"
 #include "ExitCode.h"
 #include "PictureFiles.h"
 #include "Subcommand.h"
@@ -35,17 +36,15 @@ RenderOptions thumbnailOptions(int size) {
 
 SubcommandRun setUpThumbnail(CLI::App& command) {
     auto request = std::make_shared<ThumbnailRequest>();
-    command.add_option("-s,--size", request->size, "Width and height in pixels (default 256)")
-        ->type_name("PIXELS")
-        ->check(CLI::Range(1, largestPictureSide));
+    addWholeNumberOption(command, "-s,--size", request->size,
+                         "Width and height in pixels (default 256)", 1, largestPictureSide)
+        ->type_name("PIXELS");
     command.add_option("IN", request->inPath, "STL file to draw")->required();
     command.add_option("OUT", request->outPath, "PNG file to write")->required();
-    command
-        .add_option("--max-triangles", request->portion.maxTriangles,
-                    "Draw about N triangles at most, evenly spread over the file "
-                    "(default 1000000)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, 100000000u));
+    addWholeNumberOption(command, "--max-triangles", request->portion.maxTriangles,
+                         "Draw about N triangles at most, evenly spread over the file "
+                         "(default 1000000)",
+                         1, 100000000);
     command.footer(
         "For file managers (packaging/stltool.thumbnailer): a square picture with a\n"
         "transparent background, drawn from a bounded sample of a large file so that even a\n"

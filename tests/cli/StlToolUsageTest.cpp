@@ -80,6 +80,48 @@ TEST(StlToolUsage, EveryExitStatusWithItsOutput) {
     }
 }
 
+// Every number is read as a decimal and checked as the float it becomes: a
+// value that would write NaN or infinite coordinates is a usage error.
+TEST(StlToolUsage, NumericOptionsAreCheckedAfterConversion) {
+    const std::string directory = makeTestDirectory();
+    const std::string cube = writeIn(directory, "cube.stl", binaryOf(fixtures::cubeFacets(1.0f)));
+    const std::string scaleRule = "--scale: must be a finite number > 0";
+    const std::string translateRule = "--translate: must be three finite numbers X,Y,Z";
+    const struct {
+        std::vector<std::string> option;
+        std::string message;  // "" when the value is taken
+    } cases[] = {
+        {{"--scale", "nan"}, scaleRule},
+        {{"--scale", "inf"}, scaleRule},
+        {{"--scale", "1e39"}, scaleRule},  // finite as a double, not as a float
+        {{"--scale", "0x10"}, scaleRule},
+        {{"--scale", "2abc"}, scaleRule},
+        {{"--scale", " 2"}, scaleRule},
+        {{"--scale", "-0"}, scaleRule},
+        {{"--scale", "1e-50"}, scaleRule},  // zero as a float
+        {{"--translate", "nan,0,0"}, translateRule},
+        {{"--translate", "inf,0,0"}, translateRule},
+        {{"--translate", "0,1e39,0"}, translateRule},
+        {{"--translate", "0,0,0x1"}, translateRule},
+        {{"--scale", "1.5"}, ""},
+        {{"--scale", "3.4e38", "--translate", "-1.5,0,1e-3"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"convert", cube, directory + "out.stl"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        SCOPED_TRACE(c.option[0] + " " + c.option[1]);
+        const ToolRun run = runTool(args);
+        if (c.message.empty()) {
+            EXPECT_EQ(run.exitStatus, 0);
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.exitStatus, 2);
+            EXPECT_EQ(run.err,
+                      "stltool: " + c.message + "\nRun with --help for more information.\n");
+        }
+    }
+}
+
 TEST(StlToolUsage, VersionIsTheProjectVersion) {
     const ToolRun run = runTool({"--version"});
     EXPECT_EQ(run.exitStatus, 0);

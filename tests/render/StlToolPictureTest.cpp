@@ -71,7 +71,27 @@ TEST(StlToolRender, ExitStatusMessageAndFileForEachKindOfRequest) {
         {{cube, "-o", png, "--size", "0x0"}, 2, "each side is from 1", 0, 0},
         {{cube, "-o", png, "--size", "16385x10"}, 2, "each side is from 1", 0, 0},
         {{cube, "-o", png, "--size", "big"}, 2, "WIDTHxHEIGHT", 0, 0},
-        {{cube, "-o", png, "--mode", "solid"}, 2, "--mode", 0, 0},
+        {{cube, "-o", png, "--mode", "solid"},
+         2,
+         "stltool: --mode: one of fill, wire, points\n",
+         0,
+         0},
+        {{cube, "-o", png, "--view", "side"},
+         2,
+         "--view: one of iso, front, back, left, right, top, bottom\n",
+         0,
+         0},
+        {{cube, "-o", png, "--size", "4294967297x1"}, 2, "each side is from 1", 0, 0},
+        {{cube, "-o", png, "--size", "0x10"}, 2, "each side is from 1", 0, 0},
+        {{cube, "-o", png, "--size", "64x48 "}, 2, "WIDTHxHEIGHT", 0, 0},
+        {{cube, "-o", png, "--tilt", "nan"}, 2, "--tilt: must be a number of degrees", 0, 0},
+        {{cube, "-o", png, "--turn", "1e300"}, 2, "--turn: must be a number of degrees", 0, 0},
+        {{cube, "-o", png, "--max-triangles", "1.5"},
+         2,
+         "--max-triangles: must be a whole number from 1 to 100000000",
+         0,
+         0},
+        {{cube, "-o", png, "--size", "32x24", "--tilt", "-30.5", "--turn", "360"}, 0, "", 32, 24},
         {{cube, "-o", png, "--view", "top", "--tilt", "5"}, 2, "excludes", 0, 0},
         {{cube, "-o", png, "--background", "#12"}, 2, "#RRGGBB", 0, 0},
         {{cube, cube, "-o", png}, 2, "give -o OUT.png for one IN", 0, 0},
@@ -164,6 +184,11 @@ TEST(StlToolThumbnail, IsASquareWithTheModelOpaqueOnATransparentBackground) {
 
     EXPECT_EQ(runTool({"thumbnail", "-s", "0", cube, png}).status, 2);
     EXPECT_EQ(runTool({"thumbnail", "-s", "16385", cube, png}).status, 2);
+    const ToolRun fraction = runTool({"thumbnail", "-s", "1.5", cube, png});
+    EXPECT_EQ(fraction.status, 2);
+    EXPECT_NE(fraction.err.find("--size: must be a whole number from 1 to 16384\n"),
+              std::string::npos)
+        << fraction.err;
     const ToolRun missing = runTool({"thumbnail", (folder / "none.stl").string(), png});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.stl"), std::string::npos);
