@@ -27,6 +27,8 @@ struct ConvertOptions {
     bool binary = false;
     float scale = 1.0f;
     std::vector<float> translation;
+    std::string name;
+    const CLI::Option* nameOption = nullptr;  // given: name replaces IN's
 };
 
 // Scales about the origin, then moves: p' = scale * p + translation. The
@@ -68,6 +70,12 @@ int convert(ToolStreams& streams, const ConvertOptions& options) {
     writing.format = options.format;
     writing.ascii = options.ascii || (!options.binary && !model.fileFacts().ascii);
     writing.transform = isMoved(options) ? &transform : nullptr;
+    // Lossless: every float's digits, the file's own name, normals of unit
+    // length whatever the scale.
+    writing.exactDigits = true;
+    writing.name = options.nameOption->count() > 0 ? options.name.c_str()
+                                                   : model.fileFacts().headerText.c_str();
+    writing.unitNormals = writing.transform != nullptr;
     std::string message;
     if (!writeMeshFile(model, options.outPath, writing, message)) {
         reportFileError(streams.err, options.outPath, message);
@@ -108,11 +116,18 @@ SubcommandRun setUpConvert(CLI::App& command) {
     addFloatTripleOption(command, "--translate", options->translation,
                          "Then move positions by X,Y,Z")
         ->type_name("X,Y,Z");
+    options->nameOption =
+        command
+            .add_option("--name", options->name,
+                        "The solid name or binary header text to write (default: IN's)")
+            ->type_name("TEXT");
     command.footer(
         "OUT's format is the one its extension names (a path without one gets STL), unless\n"
         "--to chooses it. Without --ascii or --binary, an STL OUT gets the other encoding of\n"
         "IN. OUT is written to a temporary file beside it and renamed over it only once\n"
-        "complete, so a failed write leaves OUT as it was, and IN may be OUT.");
+        "complete, so a failed write leaves OUT as it was, and IN may be OUT. ASCII numbers\n"
+        "have 9 significant digits, so every coordinate reads back to the same float; after\n"
+        "--scale or --translate the facet normals are scaled back to unit length.");
     command.callback([options] { chooseFormat(*options); });
     return [options](ToolStreams& streams) { return convert(streams, *options); };
 }

@@ -8,7 +8,13 @@ bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOpti
         case MeshFormat::stl:
             break;
     }
-    if (model.save(path.c_str(), !options.ascii, options.transform)) return true;
+    stlmesh::StlWriteOptions stl;
+    stl.binary = !options.ascii;
+    stl.transform = options.transform;
+    stl.exactDigits = options.exactDigits;
+    stl.name = options.name;
+    stl.unitNormals = options.unitNormals;
+    if (model.save(path.c_str(), stl)) return true;
     errorMessage = model.getErrorMessage();
     return false;
 }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -78,13 +80,32 @@ void writeUint16(PieceWriter& out, uint16_t value) {
     out.append(bytes, sizeof bytes);
 }
 
-// A materialise file names its object colour in the header, after the text.
-void writeBinaryHeader(PieceWriter& out, const StlColorScheme& colors) {
+// A name stays one line of text: control bytes become '?'.
+std::string printableName(const char* name) {
+    std::string text(name);
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return text;
+}
+
+// The text, cut to 80 bytes, then zero bytes. A materialise file names its
+// object colour in the header, after the text: a tag the text held already
+// (it was read from such a file) is replaced, and the text cut to leave room.
+void writeBinaryHeader(PieceWriter& out, const char* name, const StlColorScheme& colors) {
     char header[binaryHeaderSize] = {};
-    std::memcpy(header, binaryHeaderText, sizeof(binaryHeaderText) - 1);
-    if (colors.convention == StlColorConvention::materialise) {
-        const char tag[] = " COLOR=";
-        char* at = header + sizeof(binaryHeaderText) - 1;
+    std::string text = printableName(name ? name : binaryHeaderText);
+    const char tag[] = " COLOR=";
+    const bool tagged = colors.convention == StlColorConvention::materialise;
+    if (tagged) {
+        const size_t oldTag = text.find("COLOR=");
+        if (oldTag != std::string::npos) text.erase(oldTag);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        text.resize(std::min(text.size(), binaryHeaderSize - (sizeof tag - 1) - 4));
+    }
+    std::memcpy(header, text.data(), std::min(text.size(), binaryHeaderSize));
+    if (tagged) {
+        char* at = header + text.size();
         std::memcpy(at, tag, sizeof tag - 1);
         at += sizeof tag - 1;
         const FacetColor& object = colors.objectColor;
@@ -94,22 +115,27 @@ void writeBinaryHeader(PieceWriter& out, const StlColorScheme& colors) {
     out.append(header, sizeof header);
 }
 
-// Numbers in general notation with 6 significant digits, the single-precision
-// value widened to double: the text a default-formatted stream gives
-// ("%g"), but without the locale and much faster on millions of numbers.
-void appendNumber(std::string& text, float value) {
+// Numbers in general notation, the single-precision value widened to
+// double: with 6 significant digits the text a default-formatted stream
+// gives ("%g"), but without the locale and much faster on millions of
+// numbers; with 9, every float's own digits.
+void appendNumber(std::string& text, float value, int significantDigits) {
+    if (significantDigits > 6 && value == 0.0f && std::signbit(value)) {
+        text += "-0.0";
+        return;
+    }
     char digits[32];
-    const std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof digits, double(value), std::chars_format::general, 6);
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, double(value),
+                                                   std::chars_format::general, significantDigits);
     text.append(digits, end.ptr);
 }
 
-void appendAsciiFloat3(std::string& text, const Float3& v) {
-    appendNumber(text, v.x);
+void appendAsciiFloat3(std::string& text, const Float3& v, int significantDigits) {
+    appendNumber(text, v.x, significantDigits);
     text += ' ';
-    appendNumber(text, v.y);
+    appendNumber(text, v.y, significantDigits);
     text += ' ';
-    appendNumber(text, v.z);
+    appendNumber(text, v.z, significantDigits);
     text += '\n';
 }
 
@@ -134,11 +160,13 @@ struct WrittenFacet {
 class FacetSource {
 public:
     FacetSource(const std::vector<float>& vertices, const std::vector<float>& normals,
-                const std::vector<uint32_t>& indices, const Matrix4* transform)
+                const std::vector<uint32_t>& indices, const Matrix4* transform,
+                bool unitNormals = false)
         : positionFloats(vertices),
           normalFloats(normals),
           cornerIndices(indices),
-          positionTransform(transform) {
+          positionTransform(transform),
+          scaleNormals(unitNormals) {
         if (transform) normalMatrix = normalMatrixOf(*transform);
     }
 
@@ -161,7 +189,8 @@ private:
 
     Float3 normalOf(uint32_t vertex) const {
         const Float3 n = at(normalFloats, vertex);
-        return positionTransform ? transformPoint(normalMatrix, n) : n;
+        const Float3 turned = positionTransform ? transformPoint(normalMatrix, n) : n;
+        return scaleNormals ? scaledToUnitLength(turned) : turned;
     }
 
     static Float3 at(const std::vector<float>& floats, uint32_t vertex) {
@@ -173,20 +202,24 @@ private:
     const std::vector<float>& normalFloats;
     const std::vector<uint32_t>& cornerIndices;
     const Matrix4* positionTransform;
+    const bool scaleNormals;
     Matrix4 normalMatrix{};
 };
 
-void writeAsciiText(const FacetSource& source, PieceWriter& out) {
+void writeAsciiText(const FacetSource& source, PieceWriter& out, const char* name,
+                    int significantDigits) {
     std::string& text = out.text();
-    text += "solid stl_model\n";
+    text += "solid ";
+    text += name ? printableName(name) : "stl_model";
+    text += '\n';
     for (uint32_t t = 0; t < source.facetCount(); ++t) {
         const WrittenFacet facet = source.facet(t);
         text += " facet normal ";
-        appendAsciiFloat3(text, facet.normal);
+        appendAsciiFloat3(text, facet.normal, significantDigits);
         text += "  outer loop\n";
         for (const Float3& corner : facet.corners) {
             text += "   vertex ";
-            appendAsciiFloat3(text, corner);
+            appendAsciiFloat3(text, corner, significantDigits);
         }
         text += "  endloop\n endfacet\n";
         out.flushWhenFull();
@@ -196,8 +229,8 @@ void writeAsciiText(const FacetSource& source, PieceWriter& out) {
 
 // Triangle t takes the colour of facet t, in the convention it was read in.
 void writeBinaryRecords(const FacetSource& source, const std::vector<FacetColor>& colors,
-                        const StlColorScheme& scheme, PieceWriter& out) {
-    writeBinaryHeader(out, colors.empty() ? StlColorScheme() : scheme);
+                        const StlColorScheme& scheme, const char* name, PieceWriter& out) {
+    writeBinaryHeader(out, name, colors.empty() ? StlColorScheme() : scheme);
     writeUint32(out, source.facetCount());
     for (uint32_t t = 0; t < source.facetCount(); ++t) {
         const WrittenFacet facet = source.facet(t);
@@ -259,20 +292,31 @@ bool StlModel::save(const char* path, bool binary, const Matrix4* transform) {
 }
 
 bool StlModel::saveAscii(const char* path, const Matrix4* transform) {
-    if (isNullPath(path, errorMessage)) return false;
-    return writeStl(path, AtomicFileWriter::Mode::text, asciiFailures, errorMessage,
-                    [&](PieceWriter& out) {
-                        writeAsciiText(FacetSource(vertices, normals, indices, transform), out);
-                    });
+    StlWriteOptions options;
+    options.binary = false;
+    options.transform = transform;
+    return save(path, options);
 }
 
 bool StlModel::saveBinary(const char* path, const Matrix4* transform) {
+    StlWriteOptions options;
+    options.transform = transform;
+    return save(path, options);
+}
+
+bool StlModel::save(const char* path, const StlWriteOptions& options) {
     if (isNullPath(path, errorMessage)) return false;
-    return writeStl(path, AtomicFileWriter::Mode::binary, binaryFailures, errorMessage,
-                    [&](PieceWriter& out) {
-                        writeBinaryRecords(FacetSource(vertices, normals, indices, transform),
-                                           facetColorArray, facts.colors, out);
-                    });
+    const FacetSource source(vertices, normals, indices, options.transform, options.unitNormals);
+    if (options.binary) {
+        return writeStl(path, AtomicFileWriter::Mode::binary, binaryFailures, errorMessage,
+                        [&](PieceWriter& out) {
+                            writeBinaryRecords(source, facetColorArray, facts.colors, options.name,
+                                               out);
+                        });
+    }
+    const int digits = options.exactDigits ? 9 : 6;
+    return writeStl(path, AtomicFileWriter::Mode::text, asciiFailures, errorMessage,
+                    [&](PieceWriter& out) { writeAsciiText(source, out, options.name, digits); });
 }
 
 Float3 StlModel::computeFaceNormal(const Float3& p, const Float3& q, const Float3& r) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include <stlmesh/StlModel.h>
 
@@ -13,20 +17,77 @@
 #include <unistd.h>
 #endif
 
+using stlmesh::Float3;
 using stlmesh::Matrix4;
 using stlmesh::StlModel;
+using stlmesh::StlWriteOptions;
 
 namespace {
 
 using namespace toolfixtures;
 
-// What the library's own writer makes of the file at path.
+// What the library's own writer makes of the file at path, with convert's
+// choices: every float's digits, the file's own name, unit normals after a
+// transform.
 std::string writtenByLibrary(const std::string& path, bool binary, const Matrix4* transform,
                              const std::string& scratch) {
     StlModel model;
     EXPECT_TRUE(model.read(path.c_str()));
-    EXPECT_TRUE(model.save(scratch.c_str(), binary, transform));
+    StlWriteOptions options;
+    options.binary = binary;
+    options.transform = transform;
+    options.exactDigits = true;
+    options.name = model.fileFacts().headerText.c_str();
+    options.unitNormals = transform != nullptr;
+    EXPECT_TRUE(model.save(scratch.c_str(), options));
     return readAll(scratch);
+}
+
+// Floats of every kind a model holds: ordinary ones of all sizes, both
+// zeros, subnormals and the limits.
+float anyFloat(std::mt19937& random) {
+    const float special[] = {0.0f,    -0.0f,    FLT_TRUE_MIN, -FLT_TRUE_MIN, FLT_MIN * 0.75f,
+                             FLT_MAX, -FLT_MAX, FLT_MIN,      123456.78f,    1.0f / 3.0f};
+    if (random() % 4 == 0) return special[random() % std::size(special)];
+    uint32_t bits = uint32_t(random());
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return std::isfinite(value) ? value : float(bits % 1000) - 500.0f;
+}
+
+// Binary to ASCII and back gives the mesh the binary file gave, bit for
+// bit, and its header text: 9 digits carry every float, "-0.0" the sign of
+// zero.
+TEST(StlToolConvert, AsciiRoundTripKeepsEveryFloatAndTheName) {
+    std::mt19937 random(20261225);
+    std::vector<Facet> facets(2000);
+    for (Facet& facet : facets) {
+        // A normal of its own, so no two facets' corners weld.
+        facet.normal = {anyFloat(random), 1.0f + float(random() % 1000), anyFloat(random)};
+        for (Float3& corner : facet.corners)
+            corner = {anyFloat(random), anyFloat(random), anyFloat(random)};
+    }
+    const std::string directory = makeTestDirectory();
+    const std::string in =
+        writeIn(directory, "in.stl", StlEncoder::binary(facets, 2000, 0, "part 12 (rev B)"));
+    const std::string ascii = directory + "a.stl", back = directory + "b.stl";
+    ASSERT_EQ(runTool({"convert", in, ascii}).exitStatus, 0);
+    ASSERT_EQ(runTool({"convert", ascii, back}).exitStatus, 0);
+    StlModel original, asText, roundTrip;
+    ASSERT_TRUE(original.read(in.c_str()));
+    ASSERT_TRUE(asText.read(ascii.c_str()));
+    ASSERT_TRUE(roundTrip.read(back.c_str()));
+    EXPECT_EQ(readAll(ascii).rfind("solid part 12 (rev B)\n", 0), 0u);
+    EXPECT_EQ(roundTrip.fileFacts().headerText, "part 12 (rev B)");
+    for (const StlModel* model : {&asText, &roundTrip}) {
+        ASSERT_EQ(model->vertexCount(), original.vertexCount());
+        ASSERT_EQ(model->indexCount(), original.indexCount());
+        EXPECT_EQ(std::memcmp(model->vertexData(), original.vertexData(), original.vertexBytes()),
+                  0);
+        EXPECT_EQ(std::memcmp(model->normalData(), original.normalData(), original.normalBytes()),
+                  0);
+        EXPECT_EQ(std::memcmp(model->indexData(), original.indexData(), original.indexBytes()), 0);
+    }
 }
 
 std::vector<std::string> filesIn(const std::string& directory) {
@@ -99,6 +160,11 @@ TEST(StlToolConvert, ScaleThenTranslateIsTheWritersTransform) {
     transform[0] = transform[5] = transform[10] = 2.5f;
     transform[12] = 1.0f, transform[13] = -2.0f, transform[14] = 0.125f, transform[15] = 1.0f;
     EXPECT_EQ(readAll(out), writtenByLibrary(in, true, &transform, directory + "expected"));
+    StlModel written;
+    ASSERT_TRUE(written.read(out.c_str()));
+    for (const Float3& n : written.getFaceNormals()) {
+        EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0f, 1e-6f);
+    }
 }
 
 // OUT's extension, in any case, chooses the format unless --to does; a path

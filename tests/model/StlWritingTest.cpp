@@ -13,6 +13,7 @@
 using stlmesh::Float3;
 using stlmesh::Matrix4;
 using stlmesh::StlModel;
+using stlmesh::StlWriteOptions;
 
 namespace {
 
@@ -111,37 +112,71 @@ TEST(StlWriting, OneTriangleGivesExactTextAndBytes) {
     EXPECT_EQ(bytes, oneTriangleBytes());
 }
 
-TEST(StlWriting, AsciiNumbersUseSixSignificantDigitsInGeneralNotation) {
+// By default 6 significant digits; with exactDigits 9, enough for every
+// float, and a negative zero that reads back as one.
+TEST(StlWriting, AsciiNumbersUseSixOrNineSignificantDigitsInGeneralNotation) {
     const struct {
         float value;
         const char* text;
+        const char* exactText;
     } cases[] = {
-        {1.0f, "1"},
-        {0.5f, "0.5"},
-        {1.0f / 3.0f, "0.333333"},
-        {1234567.0f, "1.23457e+06"},
-        {0.00001f, "1e-05"},
-        {-0.0f, "-0"},
-        {-2.5f, "-2.5"},
-        {123456.0f, "123456"},
-        {0.0001f, "0.0001"},
-        {1e30f, "1e+30"},
-        {999999.5f, "1e+06"},
-        {0.00009999f, "9.999e-05"},
-        {1e-45f, "1.4013e-45"},
-        {std::numeric_limits<float>::infinity(), "inf"},
-        {-std::numeric_limits<float>::infinity(), "-inf"},
-        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+        {1.0f, "1", "1"},
+        {0.5f, "0.5", "0.5"},
+        {1.0f / 3.0f, "0.333333", "0.333333343"},
+        {1234567.0f, "1.23457e+06", "1234567"},
+        {0.00001f, "1e-05", "9.99999975e-06"},
+        {-0.0f, "-0", "-0.0"},
+        {-2.5f, "-2.5", "-2.5"},
+        {123456.0f, "123456", "123456"},
+        {0.0001f, "0.0001", "9.99999975e-05"},
+        {1e30f, "1e+30", "1.00000002e+30"},
+        {999999.5f, "1e+06", "999999.5"},
+        {0.00009999f, "9.999e-05", "9.99900003e-05"},
+        {1e-45f, "1.4013e-45", "1.40129846e-45"},
+        {std::numeric_limits<float>::infinity(), "inf", "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf", "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan", "nan"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         Mesh mesh = oneTriangle();
         mesh.vertices[3] = c.value;
         StlModel model = modelOf(mesh);
         const std::string path = outputPath("number.stl");
         ASSERT_TRUE(model.saveAscii(path.c_str(), nullptr));
-        const std::string expectedLine = std::string("\n   vertex ") + c.text + " 0 0\n";
-        EXPECT_NE(fileText(path).find(expectedLine), std::string::npos) << c.text;
+        EXPECT_NE(fileText(path).find(std::string("\n   vertex ") + c.text + " 0 0\n"),
+                  std::string::npos);
+        StlWriteOptions exact;
+        exact.binary = false;
+        exact.exactDigits = true;
+        ASSERT_TRUE(model.save(path.c_str(), exact));
+        EXPECT_NE(fileText(path).find(std::string("\n   vertex ") + c.exactText + " 0 0\n"),
+                  std::string::npos);
     }
+}
+
+// The name goes after "solid" or into the header, control bytes as '?';
+// unit normals are scaled after the transform.
+TEST(StlWriting, NameAndUnitNormalsAreOptions) {
+    Matrix4 scale = identity();
+    scale[0] = scale[5] = scale[10] = 25.4f;
+    StlModel model = modelOf(oneTriangle());
+    StlWriteOptions options;
+    options.binary = false;
+    options.name = "bracket\nv2";
+    options.transform = &scale;
+    options.unitNormals = true;
+    const std::string path = outputPath("named.stl");
+    ASSERT_TRUE(model.save(path.c_str(), options));
+    EXPECT_EQ(fileText(path).rfind("solid bracket?v2\n facet normal 0 0 1\n", 0), 0u);
+    options.binary = true;
+    options.name =
+        "a header of more than eighty bytes, which is cut at eighty bytes, not one more!!";
+    ASSERT_TRUE(model.save(path.c_str(), options));
+    const std::string bytes = fileBytes(path);
+    EXPECT_EQ(bytes.substr(0, 80), std::string(options.name, 80));
+    EXPECT_EQ(float3At(bytes, 84), (Float3{0, 0, 1}));
+    EXPECT_EQ(float3At(bytes, 96 + 12), (Float3{25.4f, 0, 0}));
 }
 
 TEST(StlWriting, FacetNormalIsTheFirstCornersVertexNormal) {
