@@ -6,7 +6,7 @@
 function(stlview_host_header_folder target scope folder)
     find_path(hostFolder_${folder} ${folder} PATHS /usr/include NO_DEFAULT_PATH
         NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-    set(linkFolder ${CMAKE_BINARY_DIR}/host-headers/${folder})
+    set(linkFolder ${PROJECT_BINARY_DIR}/host-headers/${folder})
     if(NOT EXISTS ${linkFolder}/${folder})
         file(MAKE_DIRECTORY ${linkFolder})
         file(CREATE_LINK ${hostFolder_${folder}}/${folder} ${linkFolder}/${folder} SYMBOLIC)

@@ -122,6 +122,20 @@ if ldd "$library_prefix/bin/stltool" | grep -q 'libGL\|libglut'; then
 fi
 check_consumer "$library_prefix" "$build_dir/consumer-library-only"
 
+# The tree taken into another project with add_subdirectory, beside that
+# project's own util target and Float3 type: the library alone is built, and
+# nothing looks for GL, GLUT, X11 or GoogleTest.
+embedding_dir=$build_dir/embedding
+rm -rf "$embedding_dir"
+cmake -S tests/embedding -B "$embedding_dir" -DSTLVIEW_SOURCE_DIR="$PWD" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON -DCMAKE_DISABLE_FIND_PACKAGE_GLUT=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+cmake --build "$embedding_dir" -j "$jobs" >/dev/null
+[ ! -e "$embedding_dir/stlview/stltool" ] || fail "the embedded tree built stltool"
+printed=$("$embedding_dir/stlmesh_embedding" "$model")
+[ "$printed" = "4 triangles, diagonal squared 3.000" ] ||
+    fail "the embedding project printed '$printed'"
+
 # The Debian package. A package left installed by an earlier run would make
 # apt-get keep it, so it goes first.
 package_dir=$build_dir/deb

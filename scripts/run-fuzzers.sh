@@ -11,18 +11,18 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build_dir=${2:-build-fuzz}
 shift 2 || shift $# || true
-targets=(stl_read_fuzzer stl_round_trip_fuzzer)
+targets=(stlview_read_fuzzer stlview_round_trip_fuzzer)
 
 scripts/install-deps.sh fuzz
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSTLVIEW_BUILD_TESTS=OFF -DSTLVIEW_BUILD_BENCH=OFF -DSTLVIEW_BUILD_FUZZERS=ON \
     "-DCMAKE_CXX_FLAGS=$flags"
-cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}" stl_fuzz_seeds
+cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}" stlview_fuzz_seeds
 
 seeds="$build_dir/fuzz-seeds"
 rm -rf "$seeds" && mkdir -p "$seeds"
-"$build_dir/fuzz/stl_fuzz_seeds" "$seeds"
+"$build_dir/fuzz/stlview_fuzz_seeds" "$seeds"
 
 # Each target's log goes to a file; the run prints its final figures, and
 # the end of the log when the target found something.

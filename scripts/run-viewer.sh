@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build_dir=build
 scripts/install-deps.sh
 cmake -S . -B "$build_dir"
-cmake --build "$build_dir" -j "$jobs" --target stlview default_model
+cmake --build "$build_dir" -j "$jobs" --target stlview stlview_default_model
 
 model=()
 if [ $# -ge 1 ]; then model=("$(realpath "$1")"); fi
