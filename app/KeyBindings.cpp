@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "ModelReload.h"
@@ -61,6 +62,10 @@ void handleKey(AppState& state, unsigned char key) {
             return;
         }
     }
+}
+
+std::vector<KeyBinding> listKeyBindings() {
+    return {std::begin(keyBindings), std::end(keyBindings)};
 }
 
 void printKeyHelp(std::ostream& out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <vector>
 
 #include "AppState.h"
 
@@ -18,6 +19,9 @@ struct KeyBinding {
 // the model into the buffers and P reads the frame back, so they need a
 // current context.
 void handleKey(AppState& state, unsigned char key);
+
+// The table's rows in order, for what documents the keys.
+std::vector<KeyBinding> listKeyBindings();
 
 // One line per binding, in table order: two blanks, the key name padded to a
 // column, the help text.

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "KeyBindings.h"
 
 namespace {
@@ -49,6 +56,67 @@ TEST(KeyBindings, EachKeyFlipsOnlyItsOwnToggle) {
         EXPECT_EQ(got.axesVisible, keyCase.expected.axesVisible);
         EXPECT_EQ(got.polygonStyle, keyCase.expected.polygonStyle);
     }
+}
+
+using KeyList = std::vector<std::pair<std::string, std::string>>;  // key name, what it does
+
+std::vector<std::string> linesOf(const char* path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool isPointerInput(const std::string& name) {
+    return name == "left drag" || name == "right drag";
+}
+
+// The rows of the README's table headed "| Input | Action |", pointer inputs
+// left out.
+KeyList readmeKeys(const std::vector<std::string>& lines) {
+    KeyList keys;
+    size_t at = 0;
+    while (at < lines.size() && lines[at] != "| Input | Action |") ++at;
+    for (at += 2; at < lines.size() && lines[at].rfind("| ", 0) == 0; ++at) {
+        const std::string& row = lines[at];
+        const size_t split = row.find(" | ");
+        const std::string name = row.substr(2, split - 2);
+        const std::string action = row.substr(split + 3, row.size() - split - 5);
+        if (!isPointerInput(name)) keys.emplace_back(name, action);
+    }
+    return keys;
+}
+
+// The ".B NAME" entries of the manual page's KEYS AND MOUSE section, each
+// with the line after it, pointer inputs left out.
+KeyList manualPageKeys(const std::vector<std::string>& lines) {
+    KeyList keys;
+    size_t at = 0;
+    while (at < lines.size() && lines[at] != ".SH KEYS AND MOUSE") ++at;
+    for (++at; at + 1 < lines.size() && lines[at].rfind(".SH", 0) != 0; ++at) {
+        if (lines[at].rfind(".B ", 0) != 0) continue;
+        const std::string name = lines[at].substr(3);
+        if (!isPointerInput(name)) keys.emplace_back(name, lines[at + 1]);
+    }
+    return keys;
+}
+
+// The README lists every key by the table's name (with longer words of its
+// own for what a key does); the manual page lists them in the table's own
+// words. Either may order them as it reads best.
+TEST(KeyBindings, TheReadmeAndTheManualPageListEveryKeyOfTheTable) {
+    using KeyMap = std::map<std::string, std::string>;
+    KeyMap table;
+    for (const KeyBinding& binding : listKeyBindings()) table[binding.keyName] = binding.help;
+    ASSERT_FALSE(table.empty());
+
+    std::set<std::string> tableNames, readmeNames;
+    for (const auto& [name, help] : table) tableNames.insert(name);
+    for (const auto& [name, action] : readmeKeys(linesOf(STLVIEW_README))) readmeNames.insert(name);
+    EXPECT_EQ(readmeNames, tableNames) << STLVIEW_README;
+
+    const KeyList manualPage = manualPageKeys(linesOf(STLVIEW_MAN_PAGE));
+    EXPECT_EQ(KeyMap(manualPage.begin(), manualPage.end()), table) << STLVIEW_MAN_PAGE;
 }
 
 }  // namespace
