@@ -258,6 +258,11 @@ TEST(ResourceLimit, APathSwappedForAFifoNeverHangsARead) {
     const std::string file = fixtures::writeFile("limit_race_file.stl", StlEncoder::binary(kQuad));
     EXPECT_EQ(inChild(
                   [&] {
+                      // The path is the file before the swapper starts and after
+                      // each of its rounds, so that a thread started late on a
+                      // loaded machine still leaves reads that find the file.
+                      std::remove(path.c_str());
+                      link(file.c_str(), path.c_str());
                       std::atomic<bool> stop{false};
                       std::thread swapper([&] {
                           const std::string fifo = path + ".fifo", regular = path + ".file";
