@@ -22,6 +22,7 @@ bool resetAppState(int /*argc*/, char** /*argv*/) {
     appState.modelRadius = 0.0f;
     appState.polygonStyle = PolygonStyle::fill;
     appState.axesVisible = true;
+    appState.colorsVisible = true;
     appState.interleavedBufferId = 0;
     appState.separateBufferId = 0;
     appState.indexBufferId = 0;

@@ -4,6 +4,7 @@
 #include <stlmesh/StlModel.h>
 #include <stlmesh/Stopwatch.h>
 
+#include "FacetColorMesh.h"
 #include "PlatformGl.h"
 #include "PolygonStyle.h"
 
@@ -26,12 +27,15 @@ struct AppState {
     int windowHeight;
     PolygonStyle polygonStyle;
     bool axesVisible;
+    bool colorsVisible;  // the file's facet colours, where it has them
     bool interleavedEnabled;
     bool vboAvailable;
     bool vboEnabled;
     GLuint interleavedBufferId;
     GLuint separateBufferId;
     GLuint indexBufferId;
+    // The model laid out with its facet colours; empty without colours.
+    FacetColorMesh colorMesh;
 };
 
 extern AppState appState;

@@ -34,6 +34,10 @@ void toggleAxes(AppState& state) {
     state.axesVisible = !state.axesVisible;
 }
 
+void toggleColors(AppState& state) {
+    state.colorsVisible = !state.colorsVisible;
+}
+
 void screenshot(AppState&) {
     saveScreenshot(std::cout, std::cerr);
 }
@@ -48,6 +52,7 @@ const KeyBinding keyBindings[] = {
     {'I', "I", "interleaved or separate arrays", toggleInterleaved},
     {'D', "D", "filled, wireframe, points", cyclePolygonStyle},
     {'A', "A", "axes on or off", toggleAxes},
+    {'C', "C", "the file's facet colours on or off (where it has them)", toggleColors},
     {'R', "R", "reload the file from disk", reload},
     {'P', "P", "save the window's picture as stlview-NNNN.png", screenshot},
 };

@@ -61,6 +61,7 @@ bool reloadModel() {
     loadTimer.stop();
     printLoadReport(std::cout, loadTimer.elapsedSeconds(), model);
     refitCamera();
+    prepareFacetColors();
     if (appState.vboAvailable) {
         releaseBuffers();
         uploadModelBuffers();

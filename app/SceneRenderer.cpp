@@ -18,6 +18,7 @@ void advanceSpin() {
 
 // The one place that picks how the mesh reaches the GL.
 MeshSource meshSource() {
+    if (appState.colorsVisible && !appState.colorMesh.empty()) return appState.colorMesh.source();
     if (appState.vboEnabled) return bufferObjectSource();
     return clientArrays(appState.model, appState.interleavedEnabled);
 }
@@ -31,6 +32,11 @@ SceneView currentView() {
 }
 
 }  // namespace
+
+void prepareFacetColors() {
+    // The material the viewer leaves is GL's default, diffuse 0.8 grey.
+    appState.colorMesh.build(appState.model, stlmesh::FacetColor{204, 204, 204, 255});
+}
 
 void onDisplay() {
     renderFrame();

@@ -3,13 +3,18 @@
 // Drawing of every frame: projection, camera with the user's orbit and the
 // automatic spin, axes, the mesh and the overlay. Needs the window's context.
 
+// Lays out the model just read with its facet colours (AppState::colorMesh),
+// drawn while appState.colorsVisible; a model without colours costs nothing.
+void prepareFacetColors();
+
 // GLUT display callback: renderFrame(), then the buffer swap, then the
 // separate buffer's upload when it is still missing.
 void onDisplay();
 
 // One frame into the back buffer, without the swap: advances the spin by the
 // time on appTimer since the last frame (20 degrees per second), draws the
-// scene (Scene.h) from client arrays or buffer objects, then the overlay. Leaves the model-view
+// scene (Scene.h) from client arrays or buffer objects (the coloured layout
+// when colours are shown), then the overlay. Leaves the model-view
 // matrix as it found it.
 void renderFrame();
 

@@ -56,6 +56,7 @@ double loadModel(int argc, char** argv) {
     if (!readWithNotice(appState.model, path)) reportReadFailure(appState.model);
     appState.model.printSummary();
     appTimer.stop();
+    prepareFacetColors();
     return appTimer.elapsedSeconds();
 }
 

@@ -16,7 +16,8 @@ struct RenderRequest {
     std::string outFolder;
     std::string size = "800x600";
     std::string view;
-    std::string background;             // empty: the soft background
+    std::string background;  // empty: the soft background
+    bool noColor = false;
     const CLI::Option* tilt = nullptr;  // given, the view is no longer iso
     const CLI::Option* turn = nullptr;
     RenderOptions options;
@@ -46,6 +47,7 @@ int render(ToolStreams& streams, RenderRequest& request) {
     parsePictureSize(request.size, options.width, options.height);
     options.look = PictureLook::presentation;
     options.softBackground = request.background.empty();
+    options.facetColors = !request.noColor;
     parseColor(request.background, options.background);
     applyNamedView(request);
     OffscreenRenderer renderer;
@@ -117,6 +119,8 @@ SubcommandRun setUpRender(CLI::App& command) {
                   "Draw the axes (default) or not")
         ->disable_flag_override();
     addViewOptions(command, *request);
+    command.add_flag("--no-color", request->noColor,
+                     "Draw every facet in the material's colour, not the file's colours");
     command
         .add_option("--background", request->background,
                     "A plain background colour (default a soft grey-blue gradient)")

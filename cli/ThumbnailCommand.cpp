@@ -18,16 +18,18 @@ struct ThumbnailRequest {
     std::string inPath;
     std::string outPath;
     ModelPortion portion{defaultThumbnailTriangles};
+    bool noColor = false;
 };
 
 // Square, transparent, no axes, seen from the front-right-top corner; the
 // viewer's framing makes the model's bounding sphere touch the edges.
-RenderOptions thumbnailOptions(int size) {
+RenderOptions thumbnailOptions(int size, bool facetColors) {
     RenderOptions options;
     options.width = options.height = size;
     options.axesVisible = false;
     options.background = {0, 0, 0, 0};
     options.look = PictureLook::presentation;
+    options.facetColors = facetColors;
     applyNamedView("iso", options);
     return options;
 }
@@ -45,6 +47,8 @@ SubcommandRun setUpThumbnail(CLI::App& command) {
                          "Draw about N triangles at most, evenly spread over the file "
                          "(default 1000000)",
                          1, 100000000);
+    command.add_flag("--no-color", request->noColor,
+                     "Draw every facet in the material's colour, not the file's colours");
     command.footer(
         "For file managers (packaging/stltool.thumbnailer): a square picture with a\n"
         "transparent background, drawn from a bounded sample of a large file so that even a\n"
@@ -52,6 +56,6 @@ SubcommandRun setUpThumbnail(CLI::App& command) {
     return [request](ToolStreams& streams) {
         OffscreenRenderer renderer;
         return writePicture(streams, renderer, request->inPath, request->outPath,
-                            thumbnailOptions(request->size), request->portion);
+                            thumbnailOptions(request->size, !request->noColor), request->portion);
     };
 }

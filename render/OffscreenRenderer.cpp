@@ -5,6 +5,7 @@
 
 #include <stlmesh/StlModel.h>
 
+#include "FacetColorMesh.h"
 #include "MeshSource.h"
 #include "PlatformGl.h"
 #include "PresentationLook.h"
@@ -13,6 +14,7 @@
 
 using stlmesh::BoundingBox;
 using stlmesh::computeModelFrame;
+using stlmesh::FacetColor;
 using stlmesh::StlModel;
 
 namespace {
@@ -139,14 +141,23 @@ private:
     uint32_t passes = 0;
 };
 
+// The viewer's material is GL's default, diffuse 0.8 grey.
+FacetColor plainColorOf(PictureLook look) {
+    return look == PictureLook::presentation ? presentationMaterialColor()
+                                             : FacetColor{204, 204, 204, 255};
+}
+
 }  // namespace
 
 bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, RgbaImage& picture) {
     const bool presentation = options.look == PictureLook::presentation;
+    FacetColorMesh colored;
+    if (options.facetColors) colored.build(model, plainColorOf(options.look));
+    const MeshSource mesh = colored.empty() ? clientArrays(model, true) : colored.source();
     if (!openFor(options.width, options.height, presentation ? kPresentationSamples : 0))
         return false;
     if (!presentation) {
-        drawPass(model, options, 0.0f, 0.0f);
+        drawPass(model, mesh, options, 0.0f, 0.0f);
         picture = readFramebuffer(options.width, options.height);
         setAlphaFromStencil(picture, options.background.a);
         return true;
@@ -154,7 +165,7 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
     if (context.sampleCount() > 1) {
         context.beginDrawing();
         glEnable(GL_MULTISAMPLE);
-        drawPass(model, options, 0.0f, 0.0f);
+        drawPass(model, mesh, options, 0.0f, 0.0f);
         glDisable(GL_STENCIL_TEST);
         context.resolve();
         picture = readFramebuffer(options.width, options.height);
@@ -165,7 +176,7 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
     picture.pixels.resize(size_t(options.width) * size_t(options.height) * 4);
     PassMean mean(picture);
     for (const Offset& offset : supersampleOffsets) {
-        drawPass(model, options, offset.x, offset.y);
+        drawPass(model, mesh, options, offset.x, offset.y);
         RgbaImage pass = readFramebuffer(options.width, options.height);
         setAlphaFromStencil(pass, options.softBackground ? 255 : options.background.a);
         mean.add(pass);
@@ -174,9 +185,8 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
     return true;
 }
 
-void OffscreenRenderer::drawPass(StlModel& model, const RenderOptions& options, float offsetX,
-                                 float offsetY) {
-    const MeshSource mesh = clientArrays(model, true);
+void OffscreenRenderer::drawPass(const StlModel& model, const MeshSource& mesh,
+                                 const RenderOptions& options, float offsetX, float offsetY) {
     const BoundingBox box = pictureBox(model.bounds(), model.triangleCount());
     const float pointSize = options.splatSize > 0 ? float(options.splatSize) : 1.0f;
     const SceneView view{computeModelFrame(box), options.tiltAngle, options.turnAngle,

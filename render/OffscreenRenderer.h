@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MeshSource.h"
 #include "OffscreenContext.h"
 #include "RenderOptions.h"
 #include "RgbaImage.h"
@@ -21,15 +22,16 @@ public:
     // Draws `model` with `options` into `picture` (options.width x height,
     // 1 to largestPictureSide each). A model without triangles gives the
     // background and axes of a unit box. Returns false with the reason in
-    // error() when no offscreen context can be had.
+    // error() when no offscreen context can be had. A model with facet
+    // colours is drawn in them unless options.facetColors is false.
     bool render(stlmesh::StlModel& model, const RenderOptions& options, RgbaImage& picture);
 
     const std::string& error() const { return context.error(); }
 
 private:
     // Draws the whole scene once, moved by a fraction of a pixel.
-    void drawPass(stlmesh::StlModel& model, const RenderOptions& options, float offsetX,
-                  float offsetY);
+    void drawPass(const stlmesh::StlModel& model, const MeshSource& mesh,
+                  const RenderOptions& options, float offsetX, float offsetY);
     bool openFor(int width, int height, int samples);
 
     OffscreenContext context;

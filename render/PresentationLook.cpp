@@ -82,3 +82,8 @@ void drawSoftBackground() {
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
 }
+
+stlmesh::FacetColor presentationMaterialColor() {
+    const auto byte = [](GLfloat value) { return uint8_t(value * 255.0f + 0.5f); };
+    return {byte(materialColor[0]), byte(materialColor[1]), byte(materialColor[2]), 255};
+}

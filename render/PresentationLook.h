@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stlmesh/FacetColor.h>
+
 // The lighting and background of pictures made for people to look at
 // (PictureLook::presentation); the viewer's own state is SceneGlState.h.
 
@@ -15,3 +17,7 @@ void applyPresentationLighting();
 // samples) the scene left empty. Leaves the matrices and the depth, stencil
 // and lighting state as it found them.
 void drawSoftBackground();
+
+// The material's colour in 8-bit channels, for the facets that a file with
+// colours leaves without one.
+stlmesh::FacetColor presentationMaterialColor();

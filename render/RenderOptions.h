@@ -35,6 +35,9 @@ struct RenderOptions {
     // A soft vertical gradient behind the model instead of `background`.
     bool softBackground = false;
     PictureLook look = PictureLook::viewer;
+    // The colours of a file that has them (StlModel::facetColors), or the
+    // material alone.
+    bool facetColors = true;
     // 0: the triangles as `style` says. Otherwise the corners of the front
     // faces as lit squares of this many pixels, hidden behind nearer ones:
     // a sample of a dense mesh leaves most pixels between its triangles

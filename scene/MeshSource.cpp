@@ -26,7 +26,17 @@ void drawMesh(const MeshSource& source) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glNormalPointer(GL_FLOAT, source.stride, source.normals);
     glVertexPointer(3, GL_FLOAT, source.stride, source.positions);
+    if (source.colors != nullptr) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, source.colors);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    }
     glDrawElements(GL_TRIANGLES, source.indexCount, GL_UNSIGNED_INT, source.indices);
+    if (source.colors != nullptr) {
+        glDisable(GL_COLOR_MATERIAL);
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     // A client source's pointers would be read as offsets into a buffer left

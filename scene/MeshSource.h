@@ -19,6 +19,9 @@ struct MeshSource {
     GLsizei stride;  // bytes between vertices; 0 for tightly packed arrays
     const void* indices;
     GLsizei indexCount;
+    // Client memory of RGBA bytes, four per vertex, that colour the material
+    // (ambient and diffuse) vertex by vertex; null for the material alone.
+    const void* colors = nullptr;
 };
 
 // The model's own arrays in client memory: the interleaved array, or the
@@ -30,7 +33,7 @@ MeshSource clientArrays(stlmesh::StlModel& model, bool interleaved);
 const void* bufferOffset(std::uintptr_t bytes);
 
 // One glDrawElements of triangles with 32-bit indices from `source`, lit
-// with per-vertex normals. Binds the source's buffers when it has them and
-// leaves nothing bound and both client arrays disabled. A client source must
-// be drawn with no buffer bound to either target, as every draw leaves it.
+// with per-vertex normals (and coloured by its colours when it has them). Binds the source's
+// buffers when it has them and leaves nothing bound and both client arrays disabled. A client
+// source must be drawn with no buffer bound to either target, as every draw leaves it.
 void drawMesh(const MeshSource& source);

@@ -41,6 +41,7 @@ void resetViewer(const std::string& stlPath) {
     resetAppState(0, nullptr);
     appState.model = StlModel();
     if (!stlPath.empty()) appState.model.read(stlPath.c_str());
+    prepareFacetColors();
     placeCamera();
     setUpGlState();
     applyPolygonStyle(PolygonStyle::fill);

@@ -16,10 +16,12 @@ struct Toggles {
     bool interleavedEnabled;
     bool axesVisible;
     PolygonStyle polygonStyle;
+    bool colorsVisible;
 };
 
 Toggles togglesOf(const AppState& state) {
-    return {state.vboEnabled, state.interleavedEnabled, state.axesVisible, state.polygonStyle};
+    return {state.vboEnabled, state.interleavedEnabled, state.axesVisible, state.polygonStyle,
+            state.colorsVisible};
 }
 
 const PolygonStyle fill = PolygonStyle::fill;
@@ -27,17 +29,19 @@ const PolygonStyle fill = PolygonStyle::fill;
 struct KeyCase {
     unsigned char key;
     bool vboAvailable;
-    Toggles expected;  // from vboEnabled = vboAvailable, interleaved and axes on, fill style
+    Toggles
+        expected;  // from vboEnabled = vboAvailable, interleaved, axes and colours on, fill style
 };
 
 // D, R and Escape touch the GL, the model's file and the process; they are
 // tested in a window and end to end.
 const KeyCase keyCases[] = {
-    {'i', false, {false, false, true, fill}}, {'I', false, {false, false, true, fill}},
-    {'a', false, {false, true, false, fill}}, {'A', false, {false, true, false, fill}},
-    {' ', false, {false, true, true, fill}},  {' ', true, {false, true, true, fill}},
-    {'x', true, {true, true, true, fill}},    {'q', false, {false, true, true, fill}},
-    {'s', true, {true, true, true, fill}},    {0xE4, true, {true, true, true, fill}},
+    {'i', false, {false, false, true, fill, true}}, {'I', false, {false, false, true, fill, true}},
+    {'a', false, {false, true, false, fill, true}}, {'A', false, {false, true, false, fill, true}},
+    {' ', false, {false, true, true, fill, true}},  {' ', true, {false, true, true, fill, true}},
+    {'x', true, {true, true, true, fill, true}},    {'q', false, {false, true, true, fill, true}},
+    {'s', true, {true, true, true, fill, true}},    {'c', false, {false, true, true, fill, false}},
+    {'C', true, {true, true, true, fill, false}},   {0xE4, true, {true, true, true, fill, true}},
 };
 
 TEST(KeyBindings, EachKeyFlipsOnlyItsOwnToggle) {
@@ -49,12 +53,14 @@ TEST(KeyBindings, EachKeyFlipsOnlyItsOwnToggle) {
         state.vboEnabled = keyCase.vboAvailable;
         state.interleavedEnabled = true;
         state.axesVisible = true;
+        state.colorsVisible = true;
         handleKey(state, keyCase.key);
         const Toggles got = togglesOf(state);
         EXPECT_EQ(got.vboEnabled, keyCase.expected.vboEnabled);
         EXPECT_EQ(got.interleavedEnabled, keyCase.expected.interleavedEnabled);
         EXPECT_EQ(got.axesVisible, keyCase.expected.axesVisible);
         EXPECT_EQ(got.polygonStyle, keyCase.expected.polygonStyle);
+        EXPECT_EQ(got.colorsVisible, keyCase.expected.colorsVisible);
     }
 }
 

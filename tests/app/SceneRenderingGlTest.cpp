@@ -7,10 +7,13 @@
 #include <stlmesh/Float3.h>
 
 #include "AppState.h"
+#include "CubeFixture.h"
 #include "GlTestWindow.h"
 #include "KeyBindings.h"
 #include "SceneRenderer.h"
 #include "Startup.h"
+#include "StlEncoder.h"
+#include "StlFixtures.h"
 
 using stlmesh::Float3;
 
@@ -223,6 +226,26 @@ TEST(Frame, WireframeAndPointsDifferFromFill) {
     EXPECT_GT(fill.countDifferences(wireframe, 8), 5000);
     EXPECT_GT(fill.countDifferences(points, 8), 5000);
     EXPECT_GT(wireframe.countDifferences(points, 8), 100);
+}
+
+// A cube with half its facets red (the other half without colour): the
+// viewer draws the red, and C switches the file's colours off and on.
+TEST(Frame, FacetColoursShowAndHide) {
+    std::string cube = StlEncoder::binary(fixtures::cubeFacets(1.0f));
+    for (size_t k = 0; k < 12; k += 2) cube[84 + 50 * k + 49] = char(0x80 | 0x7C);
+    resetViewer(fixtures::writeFile("red_cube.stl", cube));
+    appState.turnAngle = 30.0f;
+    appState.tiltAngle = 25.0f;
+    handleKey(appState, 'a');
+    const auto reddish = [](const Pixel& p) { return p.r > p.g + 60 && p.r > p.b + 60; };
+    const Image colored = frameImage();
+    const int w = colored.width, h = colored.height;
+    EXPECT_GT(countPixels(colored, 0, 0, w, h, reddish), 1000);
+    EXPECT_GT(countPixels(colored, 0, 0, w, h, isLitGrey), 1000);
+    handleKey(appState, 'c');
+    EXPECT_EQ(countPixels(frameImage(), 0, 0, w, h, reddish), 0);
+    handleKey(appState, 'c');
+    EXPECT_EQ(frameImage().countDifferences(colored, 0), 0);
 }
 
 TEST(Frame, AxesShowAndHide) {

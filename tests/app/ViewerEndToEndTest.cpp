@@ -213,6 +213,7 @@ const char* const usagePatterns[] = {
     "\n  I +interleaved",
     "\n  D +filled, wireframe, points\n",
     "\n  A +axes",
+    "\n  C +the file's facet colours",
     "\n  R +reload the file from disk\n",
     "stltool, installed beside stlview",
     "stltool render",

@@ -245,6 +245,45 @@ TEST_F(PresentationPicture, TheSoftBackgroundIsAGradientAndAPlainColourReplacesI
     EXPECT_TRUE(isBackground(plain.at(0, plain.height - 1), options.background));
 }
 
+// The box with every facet coloured, in each convention: drawn in the
+// file's colour, or in the material's when colours are switched off.
+TEST_F(PresentationPicture, FacetColoursAreDrawnUnlessSwitchedOff) {
+    struct ColourCase {
+        const char* name;
+        std::string header;
+        uint16_t attribute;
+        int dominant;  // the channel the colour makes brightest
+    };
+    const ColourCase cases[] = {
+        {"solidview red", "part", 0x8000 | 31 << 10, 0},
+        {"materialise own blue", "part COLOR=", 31 << 10, 2},
+        {"materialise object green", std::string("part COLOR=\x10\xF0\x10\xFF"), 0x8000, 1},
+    };
+    const auto dominatedPixels = [](const RgbaImage& picture, int channel) {
+        int count = 0;
+        for (size_t at = 0; at < picture.pixels.size(); at += 4) {
+            const uint8_t* p = &picture.pixels[at];
+            if (p[3] != 255) continue;
+            const int others = std::max(p[(channel + 1) % 3], p[(channel + 2) % 3]);
+            count += p[channel] > others + 60;
+        }
+        return count;
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Facet> facets = boxFacets();
+        model = readModel(fixtures::writeFile(
+            "coloured.stl",
+            StlEncoder::binary(facets, uint32_t(facets.size()), c.attribute, c.header)));
+        RenderOptions options = presentation("iso", PictureLook::presentation);
+        const RgbaImage colored = render(options);
+        const int lit = factsOf(colored, {0, 0, 0, 0}).lit;
+        EXPECT_GT(dominatedPixels(colored, c.dominant), lit / 2);
+        options.facetColors = false;
+        EXPECT_EQ(dominatedPixels(render(options), c.dominant), 0);
+    }
+}
+
 TEST(NamedColours, ParseNamesAndHexAndRejectTheRest) {
     struct ColourCase {
         const char* text;
