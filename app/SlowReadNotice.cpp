@@ -3,9 +3,11 @@
 #include <chrono>
 #include <iostream>
 
+#include <stlmesh/MeshFileReader.h>
 #include <stlmesh/ProgressLine.h>
 
 using stlmesh::ProgressLine;
+using stlmesh::readMeshFile;
 using stlmesh::standardErrorIsTerminal;
 using stlmesh::StlModel;
 
@@ -40,5 +42,5 @@ void SlowReadNotice::showWhileSlow(std::ostream& stream, std::string path, doubl
 
 bool readWithNotice(StlModel& model, const char* path) {
     const SlowReadNotice notice(std::cerr, standardErrorIsTerminal(), path);
-    return model.read(path);
+    return readMeshFile(model, path);
 }

@@ -2,19 +2,27 @@
 #include <cfloat>
 #include <memory>
 
+#include <stlmesh/MeshFileReader.h>
+#include <stlmesh/MeshFileWriter.h>
+#include <stlmesh/MeshFormat.h>
 #include <stlmesh/ProgressLine.h>
 #include <stlmesh/StlModel.h>
 
 #include "CheckedOptions.h"
 #include "ExitCode.h"
 #include "FilesInOrder.h"
-#include "MeshFileWriter.h"
-#include "MeshFormat.h"
 #include "Subcommand.h"
 
 using stlmesh::Matrix4;
+using stlmesh::MeshFormat;
+using stlmesh::meshFormatNamed;
+using stlmesh::meshFormatNameList;
+using stlmesh::meshFormatOfPath;
+using stlmesh::MeshWriteOptions;
 using stlmesh::ProgressLine;
+using stlmesh::readMeshFile;
 using stlmesh::StlModel;
+using stlmesh::writeMeshFile;
 
 namespace {
 
@@ -54,7 +62,7 @@ bool readModel(ToolStreams& streams, const std::string& path, StlModel& model) {
     ProgressLine progress(streams.err, streams.errIsTerminal, 1);
     bool read = false;
     forEachFileInOrder<bool>(
-        1, 1, [&](size_t) { return model.read(path.c_str()); },
+        1, 1, [&](size_t) { return readMeshFile(model, path.c_str()); },
         [&](size_t, bool& result) { read = result; }, [&](size_t) { progress.show(0, path); });
     return read;
 }
@@ -68,7 +76,9 @@ int convert(ToolStreams& streams, const ConvertOptions& options) {
     const Matrix4 transform = transformOf(options);
     MeshWriteOptions writing;
     writing.format = options.format;
-    writing.ascii = options.ascii || (!options.binary && !model.fileFacts().ascii);
+    writing.ascii = options.format == MeshFormat::stl
+                        ? options.ascii || (!options.binary && !model.fileFacts().ascii)
+                        : options.ascii;
     writing.transform = isMoved(options) ? &transform : nullptr;
     // Lossless: every float's digits, the file's own name, normals of unit
     // length whatever the scale.
@@ -88,14 +98,20 @@ int convert(ToolStreams& streams, const ConvertOptions& options) {
 // the known formats.
 void chooseFormat(ConvertOptions& options) {
     if (!options.formatName.empty()) {
-        if (meshFormatNamed(options.formatName, options.format)) return;
-        throw CLI::ValidationError("--to", "unknown format \"" + options.formatName +
-                                               "\"; known formats: " + meshFormatNameList());
+        if (!meshFormatNamed(options.formatName, options.format)) {
+            throw CLI::ValidationError("--to", "unknown format \"" + options.formatName +
+                                                   "\"; known formats: " + meshFormatNameList());
+        }
+    } else if (!meshFormatOfPath(options.outPath, options.format)) {
+        throw CLI::ValidationError(
+            "OUT", "no known format has the extension of " + options.outPath +
+                       "; known formats: " + meshFormatNameList() + " (or choose one with --to)");
     }
-    if (meshFormatOfPath(options.outPath, options.format)) return;
-    throw CLI::ValidationError("OUT", "no known format has the extension of " + options.outPath +
-                                          "; known formats: " + meshFormatNameList() +
-                                          " (or choose one with --to)");
+    const bool twoEncodings =
+        options.format == MeshFormat::stl || options.format == MeshFormat::ply;
+    if ((options.ascii || options.binary) && !twoEncodings) {
+        throw CLI::ValidationError("--ascii/--binary", "only STL and PLY have two encodings");
+    }
 }
 
 }  // namespace
@@ -107,8 +123,8 @@ SubcommandRun setUpConvert(CLI::App& command) {
         ->required();
     command.add_option("--to", options->formatName, "Write OUT in FORMAT: " + meshFormatNameList())
         ->type_name("FORMAT");
-    CLI::Option* ascii = command.add_flag("--ascii", options->ascii, "Write ASCII STL");
-    command.add_flag("--binary", options->binary, "Write binary STL")->excludes(ascii);
+    CLI::Option* ascii = command.add_flag("--ascii", options->ascii, "Write ASCII STL or PLY");
+    command.add_flag("--binary", options->binary, "Write binary STL or PLY")->excludes(ascii);
     addFloatOption(command, "--scale", options->scale,
                    "Scale positions about the origin by S (> 0)",
                    {0.0f, FLT_MAX, true, "a finite number > 0"})
@@ -124,10 +140,11 @@ SubcommandRun setUpConvert(CLI::App& command) {
     command.footer(
         "OUT's format is the one its extension names (a path without one gets STL), unless\n"
         "--to chooses it. Without --ascii or --binary, an STL OUT gets the other encoding of\n"
-        "IN. OUT is written to a temporary file beside it and renamed over it only once\n"
-        "complete, so a failed write leaves OUT as it was, and IN may be OUT. ASCII numbers\n"
-        "have 9 significant digits, so every coordinate reads back to the same float; after\n"
-        "--scale or --translate the facet normals are scaled back to unit length.");
+        "IN and a PLY OUT is binary. OUT is written to a temporary file beside it and\n"
+        "renamed over it only once complete, so a failed write leaves OUT as it was, and IN\n"
+        "may be OUT. ASCII STL numbers have 9 significant digits, so every coordinate reads\n"
+        "back to the same float; after --scale or --translate the STL facet normals are\n"
+        "scaled back to unit length.");
     command.callback([options] { chooseFormat(*options); });
     return [options](ToolStreams& streams) { return convert(streams, *options); };
 }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <new>
 
+#include <stlmesh/MeshFileReader.h>
 #include <stlmesh/ProgressLine.h>
 #include <stlmesh/StlFileFacts.h>
 #include <stlmesh/StlModel.h>
@@ -13,6 +14,7 @@
 
 using stlmesh::judgeStlFile;
 using stlmesh::ProgressLine;
+using stlmesh::readMeshFile;
 using stlmesh::StlFileVerdict;
 using stlmesh::StlModel;
 using stlmesh::Stopwatch;
@@ -23,7 +25,7 @@ FileOutcome readAndDescribeOrThrow(const std::string& path, const DescribeFile& 
     StlModel model;
     Stopwatch stopwatch;
     stopwatch.start();
-    const bool read = model.read(path.c_str());
+    const bool read = readMeshFile(model, path.c_str());
     stopwatch.stop();
     if (!read) return FileOutcome{FileReport(path), false, model.getErrorMessage(), {}};
     const StlFileVerdict verdict = judgeStlFile(model.fileFacts(), model.triangleCount());

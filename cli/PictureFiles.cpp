@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <stlmesh/MeshFileReader.h>
+#include <stlmesh/MeshFormat.h>
 #include <stlmesh/ModelReport.h>
 #include <stlmesh/StlModel.h>
 
@@ -12,7 +14,10 @@
 #include "StrictNumbers.h"
 
 using stlmesh::computeModelFrame;
+using stlmesh::MeshFormat;
+using stlmesh::meshFormatOfPath;
 using stlmesh::ModelFrame;
+using stlmesh::readMeshFile;
 using stlmesh::StlModel;
 
 namespace {
@@ -47,13 +52,15 @@ int splatSizeFor(const RenderOptions& options, const StlModel& sample, double sp
     return std::isfinite(gap) ? std::clamp(int(std::ceil(gap)), 1, 8) : 1;
 }
 
-// The whole model, or a sample of a file larger than the portion; both read
-// by the library.
+// The whole model, or a sample of an STL file larger than the portion; both
+// read by the library. The other formats have no sampled read.
 bool readModel(ToolStreams& streams, const std::string& inPath, const ModelPortion& portion,
                StlModel& model, double& spread) {
     spread = 1.0;
-    const bool read = portion.maxTriangles == 0
-                          ? model.read(inPath.c_str())
+    MeshFormat format = MeshFormat::stl;
+    meshFormatOfPath(inPath, format);
+    const bool read = portion.maxTriangles == 0 || format != MeshFormat::stl
+                          ? readMeshFile(model, inPath.c_str())
                           : model.readSample(inPath.c_str(), portion.maxTriangles, spread);
     if (!read) reportFileError(streams.err, inPath, model.getErrorMessage());
     return read;

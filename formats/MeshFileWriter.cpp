@@ -1,10 +1,20 @@
-#include "MeshFileWriter.h"
+#include <stlmesh/MeshFileWriter.h>
 
-using stlmesh::StlModel;
+#include "ObjWriter.h"
+#include "OffWriter.h"
+#include "PlyWriter.h"
+
+namespace stlmesh {
 
 bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOptions& options,
                    std::string& errorMessage) {
     switch (options.format) {
+        case MeshFormat::obj:
+            return writeObjFile(model, path, options.transform, errorMessage);
+        case MeshFormat::ply:
+            return writePlyFile(model, path, options.ascii, options.transform, errorMessage);
+        case MeshFormat::off:
+            return writeOffFile(model, path, options.transform, errorMessage);
         case MeshFormat::stl:
             break;
     }
@@ -18,3 +28,5 @@ bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOpti
     errorMessage = model.getErrorMessage();
     return false;
 }
+
+}  // namespace stlmesh

@@ -1,6 +1,8 @@
-#include "MeshFormat.h"
-
 #include <cctype>
+
+#include <stlmesh/MeshFormat.h>
+
+namespace stlmesh {
 
 namespace {
 
@@ -26,6 +28,9 @@ bool extensionOf(const std::string& path, std::string& extension) {
 const std::vector<MeshFormatRow>& meshFormats() {
     static const std::vector<MeshFormatRow> table = {
         {MeshFormat::stl, "stl", "stl", "STL (ASCII or binary)"},
+        {MeshFormat::obj, "obj", "obj", "Wavefront OBJ"},
+        {MeshFormat::ply, "ply", "ply", "PLY (binary or ASCII)"},
+        {MeshFormat::off, "off", "off", "OFF (Object File Format)"},
     };
     return table;
 }
@@ -71,3 +76,5 @@ std::string meshFormatNameList() {
     }
     return list;
 }
+
+}  // namespace stlmesh

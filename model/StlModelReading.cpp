@@ -170,10 +170,27 @@ uint64_t StlModel::sampleWholeTextBytes(uint32_t maxTriangles) {
 }
 
 // The file is opened once: the type check, the encoding test and the reader
-// all work on the same open file. The new mesh is built in a model of its
-// own and taken over only when complete, so a read that runs out of memory
-// leaves the previous mesh as it was.
+// all work on the same open file.
 bool StlModel::readFile(const char* path, uint64_t mostTriangles, double& spread) {
+    return loadFrom(path, "a STL file", [&](const InputFile& file, StlModel& loaded, std::string&) {
+        unsigned char head[kStlHeadBytes];
+        const size_t headBytes = file.readAt(0, head, sizeof head);
+        const StlEncoding encoding = detectStlEncoding(file.stream(), file.size());
+        loaded.facts =
+            stlFileFactsOf(head, headBytes, file.size(), encoding != StlEncoding::binary);
+        if (encoding == StlEncoding::binary) {
+            spread = loaded.readBinary(file, mostTriangles);
+        } else {
+            spread = loaded.readAscii(file, encoding == StlEncoding::asciiAnyCase, mostTriangles);
+        }
+        return true;
+    });
+}
+
+// The new mesh is built in a model of its own and taken over only when
+// complete, so a read that fails or runs out of memory leaves the previous
+// mesh as it was.
+bool StlModel::loadFrom(const char* path, const std::string& fileWords, const Loader& load) {
     if (path == nullptr) {
         errorMessage = "File name is not defined.";
         return false;
@@ -187,26 +204,21 @@ bool StlModel::readFile(const char* path, uint64_t mostTriangles, double& spread
     try {
         InputFile file;
         if (!file.open(joinedPath)) {
-            errorMessage = "Failed to open a STL file to read: " + joinedPath;
+            errorMessage = "Failed to open " + fileWords + " to read: " + joinedPath;
             return false;
         }
         StlModel loaded;
-        unsigned char head[kStlHeadBytes];
-        const size_t headBytes = file.readAt(0, head, sizeof head);
-        const StlEncoding encoding = detectStlEncoding(file.stream(), file.size());
-        loaded.facts =
-            stlFileFactsOf(head, headBytes, file.size(), encoding != StlEncoding::binary);
-        if (encoding == StlEncoding::binary) {
-            spread = loaded.readBinary(file, mostTriangles);
-        } else {
-            spread = loaded.readAscii(file, encoding == StlEncoding::asciiAnyCase, mostTriangles);
+        std::string problem;
+        if (!load(file, loaded, problem)) {
+            errorMessage = problem + ": " + joinedPath;
+            return false;
         }
         takeMeshFrom(loaded);
         return true;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    errorMessage = "Ran out of memory reading a STL file: " + joinedPath;
+    errorMessage = "Ran out of memory reading " + fileWords + ": " + joinedPath;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include <stlmesh/MeshFileWriter.h>
 #include <stlmesh/StlModel.h>
 
 #include "MeshGenerator.h"
@@ -19,8 +20,10 @@
 
 using stlmesh::Float3;
 using stlmesh::Matrix4;
+using stlmesh::MeshFormat;
 using stlmesh::StlModel;
 using stlmesh::StlWriteOptions;
+using stlmesh::writeMeshFile;
 
 namespace {
 
@@ -182,9 +185,11 @@ TEST(StlToolConvert, FormatComesFromTheExtensionOrTo) {
         {{}, "part", 0, ""},
         {{"--to", "stl"}, "part.mesh", 0, ""},
         {{"--to", "STL"}, "part.obj.tmp", 0, ""},
-        {{}, "part.mesh", 2, "known formats: stl"},
-        {{}, "part.", 2, "known formats: stl"},
-        {{"--to", "dxf"}, "part.stl", 2, "unknown format \"dxf\"; known formats: stl"},
+        {{}, "part.mesh", 2, "known formats: stl, obj, ply, off"},
+        {{}, "part.", 2, "known formats: stl, obj, ply, off"},
+        {{"--to", "dxf"}, "part.stl", 2, "unknown format \"dxf\"; known formats: stl, obj"},
+        {{"--ascii"}, "part.obj", 2, "only STL and PLY have two encodings"},
+        {{"--binary", "--to", "off"}, "part.stl", 2, "only STL and PLY have two encodings"},
     };
     const std::string directory = makeTestDirectory();
     const std::string in = writeIn(directory, "in.stl", StlEncoder::ascii(oddCube()));
@@ -205,6 +210,41 @@ TEST(StlToolConvert, FormatComesFromTheExtensionOrTo) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(out));
         }
+    }
+}
+
+// The tool writes what the library's writer for the format writes; a PLY
+// is binary unless --ascii asks for text, whatever IN's encoding.
+TEST(StlToolConvert, OtherFormatsAreTheLibrarysWriters) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string outName;
+        MeshFormat format;
+        bool ascii;
+    };
+    const std::vector<Case> cases = {
+        {{}, "part.OBJ", MeshFormat::obj, false},
+        {{}, "part.ply", MeshFormat::ply, false},
+        {{"--ascii"}, "part.ply", MeshFormat::ply, true},
+        {{"--to", "off"}, "part.stl", MeshFormat::off, false},
+    };
+    const std::string directory = makeTestDirectory();
+    const std::string in = writeIn(directory, "in.stl", StlEncoder::ascii(oddCube()));
+    StlModel model;
+    ASSERT_TRUE(model.read(in.c_str()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outName);
+        const std::string out = directory + c.outName, expected = directory + "expected";
+        std::vector<std::string> arguments = {"convert"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(in);
+        arguments.push_back(out);
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out + run.err, "");
+        std::string message;
+        ASSERT_TRUE(writeMeshFile(model, expected, {c.format, c.ascii, nullptr}, message));
+        EXPECT_EQ(readAll(out), readAll(expected));
     }
 }
 

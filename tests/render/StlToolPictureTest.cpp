@@ -196,7 +196,7 @@ TEST(StlToolThumbnail, IsASquareWithTheModelOpaqueOnATransparentBackground) {
 
 // The file managers' entry, run as they run it: %s the size, %i the input,
 // %o the output.
-TEST(StlToolThumbnail, TheThumbnailerEntryRunsTheToolForEverySTLType) {
+TEST(StlToolThumbnail, TheThumbnailerEntryRunsTheToolForEveryMeshType) {
     std::ifstream entry(STLVIEW_THUMBNAILER);
     ASSERT_TRUE(entry) << STLVIEW_THUMBNAILER;
     std::string line, exec, mimeTypes;
@@ -205,23 +205,34 @@ TEST(StlToolThumbnail, TheThumbnailerEntryRunsTheToolForEverySTLType) {
         if (line.rfind("MimeType=", 0) == 0) mimeTypes = line.substr(9);
     }
     for (const char* type :
-         {"model/stl;", "model/x.stl-ascii;", "model/x.stl-binary;", "application/sla;"}) {
+         {"model/stl;", "model/x.stl-ascii;", "model/x.stl-binary;", "application/sla;",
+          "model/obj;", "application/x-ply;", "model/x-off;"}) {
         EXPECT_NE(mimeTypes.find(type), std::string::npos) << type;
     }
     const std::string cube =
         fixtures::writeFile("cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
-    const std::string png = (freshFolder("entry") / "t.png").string();
-    std::istringstream words(exec);
-    std::string word;
-    std::vector<std::string> arguments;
-    words >> word;
-    ASSERT_EQ(word, "stltool");
-    while (words >> word) {
-        arguments.push_back(word == "%s" ? "48" : word == "%i" ? cube : word == "%o" ? png : word);
+    const std::string cubeObj = fixtures::writeFile(
+        "cube.obj",
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+        "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n");
+    for (const std::string& model : {cube, cubeObj}) {
+        SCOPED_TRACE(model);
+        const std::string png = (freshFolder("entry") / "t.png").string();
+        std::istringstream words(exec);
+        std::string word;
+        std::vector<std::string> arguments;
+        words >> word;
+        ASSERT_EQ(word, "stltool");
+        while (words >> word) {
+            arguments.push_back(word == "%s"   ? "48"
+                                : word == "%i" ? model
+                                : word == "%o" ? png
+                                               : word);
+        }
+        const ToolRun run = runTool(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_GT(opaquePixels(png, 48), 0);
     }
-    const ToolRun run = runTool(arguments);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_GT(opaquePixels(png, 48), 0);
 }
 
 }  // namespace

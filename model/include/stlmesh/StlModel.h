@@ -10,6 +10,7 @@
 #include <stlmesh/Float3.h>
 #include <stlmesh/Matrix4.h>
 #include <stlmesh/StlFileFacts.h>
+#include <stlmesh/TriangleSoup.h>
 
 namespace stlmesh {
 
@@ -141,6 +142,24 @@ public:
     // The largest ASCII file readSample reads whole for maxTriangles: room for
     // facets written with generous spacing.
     static uint64_t sampleWholeTextBytes(uint32_t maxTriangles);
+
+    // Loads a mesh through a reader of another format (formats/ has them),
+    // with the weld, box and interleaved array of read: the path is split as
+    // read splits it, the file opened as read opens it (a regular file only,
+    // never waiting), and reader called with the open file (positioned at
+    // its start) and its size. The reader fills the soup and returns true,
+    // or returns false with a problem ("Malformed OBJ file, line 3: ...").
+    // The corners are then welded by exact position and normal, like an STL
+    // file's; facet t's entry in faceNormals is its first corner's normal.
+    // The file facts record the size and whether the soup says it is text.
+    // formatTitle names the format in the messages ("OBJ"). Fails with
+    // "Failed to open a(n) TITLE file to read: " + path, the problem + ": " +
+    // path, or "Ran out of memory reading a(n) TITLE file: " + path (also for
+    // more corners than 32-bit indices can number); a failed read leaves the
+    // previous mesh intact.
+    using SoupReader = std::function<bool(std::FILE* file, uint64_t size, TriangleSoup& soup,
+                                          std::string& problem)>;
+    bool readWith(const char* path, const char* formatTitle, const SoupReader& reader);
 
     // --- Writing -------------------------------------------------------------
     // Writes every whole triangle in index order; the facet normal written is
@@ -284,6 +303,14 @@ private:
     void settleColorConvention(const StlColorScheme& scheme);
     template <class Corners>
     void weldFacetCorners(const Corners& corners, uint32_t cornerCount);
+    void weldSoup(const TriangleSoup& soup);
+    // Fills a fresh model from the open file and returns true, or false with
+    // a problem; throws std::bad_alloc when memory runs out.
+    using Loader =
+        std::function<bool(const InputFile& file, StlModel& loaded, std::string& problem)>;
+    // The frame of every read: path, open, messages naming fileWords ("a STL
+    // file"), and the new mesh taken over only once complete.
+    bool loadFrom(const char* path, const std::string& fileWords, const Loader& load);
     void takeMeshFrom(StlModel& loaded);
     void adoptArrays(std::vector<float>& newVertices, std::vector<float>& newNormals,
                      std::vector<uint32_t>& newIndices, std::vector<float>& newInterleaved);

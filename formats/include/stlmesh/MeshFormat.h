@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+namespace stlmesh {
+
 // The mesh file formats the library knows, as one table: each row names a
 // format, the file-name extension that stands for it, and what the library
 // can do with it. Programs choose a format from a path or a name through
 // these functions and list the known ones from the same rows, so a format
 // added to the table is known everywhere at once.
-enum class MeshFormat { stl };
+enum class MeshFormat { stl, obj, ply, off };
 
 struct MeshFormatRow {
     MeshFormat format;
@@ -34,3 +36,5 @@ const MeshFormatRow& meshFormatRow(MeshFormat format);
 
 // The known names for a message, comma-separated: "stl, obj, ply, off".
 std::string meshFormatNameList();
+
+}  // namespace stlmesh

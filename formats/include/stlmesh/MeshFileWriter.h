@@ -3,20 +3,22 @@
 #include <string>
 
 #include <stlmesh/Matrix4.h>
+#include <stlmesh/MeshFormat.h>
 #include <stlmesh/StlModel.h>
 
-#include "MeshFormat.h"
+namespace stlmesh {
 
 // How a mesh is written: the format, its encoding where it has two, and an
 // optional transform of the positions (normals turn with its upper-left
 // 3x3, not rescaled), as StlModel::save takes it.
 struct MeshWriteOptions {
     MeshFormat format = MeshFormat::stl;
-    // STL: ASCII text, else binary.
+    // STL and PLY: ASCII text, else binary. The other formats have one
+    // encoding each (text).
     bool ascii = false;
     // Not owned; null for none. Must stay valid during the call.
-    const stlmesh::Matrix4* transform = nullptr;
-    // As stlmesh::StlWriteOptions has them: every float's digits in text, the
+    const Matrix4* transform = nullptr;
+    // STL only, as StlWriteOptions has them: every float's digits in text, the
     // name or header text to write (null for the default), unit normals.
     bool exactDigits = false;
     const char* name = nullptr;
@@ -27,6 +29,9 @@ struct MeshWriteOptions {
 // through AtomicFileWriter, so a failure leaves the target as it was. STL
 // is StlModel::save itself, with the options above. Returns false with the writer's message in
 // errorMessage (which ends in the path) on failure; errorMessage is not
-// touched on success. The mesh is not changed.
-bool writeMeshFile(stlmesh::StlModel& model, const std::string& path,
-                   const MeshWriteOptions& options, std::string& errorMessage);
+// touched on success. The mesh is not changed. The formats and what each
+// keeps: ObjWriter.h, PlyWriter.h, OffWriter.h in internal/.
+bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOptions& options,
+                   std::string& errorMessage);
+
+}  // namespace stlmesh

@@ -1,0 +1,30 @@
+#include <stlmesh/MeshFileReader.h>
+#include <stlmesh/MeshFormat.h>
+
+#include "ObjReader.h"
+#include "OffReader.h"
+#include "PlyReader.h"
+
+namespace stlmesh {
+
+bool readMeshFile(StlModel& model, const char* path) {
+    MeshFormat format = MeshFormat::stl;
+    if (path && !meshFormatOfPath(path, format)) format = MeshFormat::stl;
+    return readMeshFileAs(model, path, format);
+}
+
+bool readMeshFileAs(StlModel& model, const char* path, MeshFormat format) {
+    switch (format) {
+        case MeshFormat::obj:
+            return model.readWith(path, "OBJ", readObjSoup);
+        case MeshFormat::ply:
+            return model.readWith(path, "PLY", readPlySoup);
+        case MeshFormat::off:
+            return model.readWith(path, "OFF", readOffSoup);
+        case MeshFormat::stl:
+            break;
+    }
+    return model.read(path);
+}
+
+}  // namespace stlmesh

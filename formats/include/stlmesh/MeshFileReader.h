@@ -1,0 +1,20 @@
+#pragma once
+
+#include <stlmesh/MeshFormat.h>
+#include <stlmesh/StlModel.h>
+
+namespace stlmesh {
+
+// Reads the mesh file at path into model, choosing the reader by the path's
+// extension (MeshFormat.h): OBJ, PLY and OFF through their readers
+// (internal/ObjReader.h, PlyReader.h, OffReader.h) and StlModel::readWith,
+// so they get the STL file's weld, box, interleaved array and messages.
+// Every other path, STL or with an extension no reader knows, is read by
+// StlModel::read exactly as before. Returns what the read returns; the
+// message is the model's (getErrorMessage).
+bool readMeshFile(StlModel& model, const char* path);
+
+// Reads the file at path as the given format, whatever its name says.
+bool readMeshFileAs(StlModel& model, const char* path, MeshFormat format);
+
+}  // namespace stlmesh
