@@ -20,6 +20,7 @@ packages=(
     libegl-dev libegl-mesa0 libstb-dev
     xvfb xauth xdotool
     admesh python3-stl
+    locales
     man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap
 )
 

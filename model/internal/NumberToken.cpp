@@ -3,11 +3,9 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <system_error>
 
 namespace stlmesh {
@@ -21,15 +19,6 @@ bool isDigit(char c) {
 // White space as the C library skips it before a number ("C" locale).
 bool isLeadingSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Characters that can occur in what the C library reads as a number after
-// the leading white space: signs, digits, the point, exponent and hex
-// letters, "inf"/"nan" and the text of "nan(...)". The library stops at the
-// first character outside this set, so copying the run of them loses nothing.
-bool mayBelongToNumber(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
-           c == '-' || c == '(' || c == ')' || c == '_';
 }
 
 bool isExactlyZeroRule(const char* first, const char* last) {
@@ -93,7 +82,7 @@ float NumberToken::toFloat(const char* first, const char* last) {
     if (isExactlyZeroRule(first, last)) return 0.0f;
     double value;
     if (convertDecimal(first, last, value)) return float(value);
-    return convertWithLibrary(first, last);
+    return convertOtherForms(first, last);
 }
 
 const char* NumberToken::readDecimal(const char* first, const char* last, float& value) {
@@ -105,10 +94,10 @@ const char* NumberToken::readDecimal(const char* first, const char* last, float&
 }
 
 // fast_float reads decimals as the C library does (correctly rounded), at
-// any length and exponent. What it reads otherwise is left to the library:
-// leading white space and '+', which it refuses; hex floats, where it would
-// stop at the 'x'; "inf" and "nan", whose payload it drops. Returns the end
-// of the number read, or nullptr.
+// any length and exponent. What it reads otherwise is left to
+// convertOtherForms: leading white space and '+', which it refuses; hex
+// floats, where it would stop at the 'x'; "inf" and "nan". Returns the end of
+// the number read, or nullptr.
 const char* NumberToken::convertDecimal(const char* first, const char* last, double& value) {
     const bool negative = first < last && *first == '-';
     const char* digits = negative ? first + 1 : first;
@@ -123,29 +112,32 @@ const char* NumberToken::convertDecimal(const char* first, const char* last, dou
     return result.ec == std::errc() ? result.ptr : nullptr;
 }
 
-// The library needs a terminated string; copy only the part of the token it
-// could read, so text after the number costs nothing. Short prefixes stay on
-// the stack; only an extraordinarily long number allocates.
-float NumberToken::convertWithLibrary(const char* first, const char* last) {
-    const char* end = first;
-    while (end < last && isLeadingSpace(*end)) ++end;
-    while (end < last && mayBelongToNumber(*end)) ++end;
-    const size_t length = size_t(end - first);
+// The forms fast_float leaves, read as the C library reads them in the "C"
+// locale, whatever locale the program has set: white space, then a sign
+// ('+' too), then a hexadecimal float (std::from_chars, correctly rounded
+// as strtod is), or a decimal, "inf", "infinity", "nan" or "nan(...)"
+// (fast_float). Where nothing converts, +0.
+float NumberToken::convertOtherForms(const char* first, const char* last) {
+    const char* p = first;
+    while (p < last && isLeadingSpace(*p)) ++p;
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+')) ++p;
+    double value = 0.0;
+    const bool converted =
+        convertHex(p, last, value) || (p < last && *p != '+' && *p != '-' &&
+                                       fast_float::from_chars(p, last, value).ec == std::errc());
+    if (!converted) return 0.0f;
+    return float(negative ? -value : value);
+}
 
-    char onStack[128];
-    std::string onHeap;
-    char* copy = onStack;
-    if (length >= sizeof onStack) {
-        onHeap.resize(length);
-        copy = &onHeap[0];
-    }
-    if (length > 0) std::memcpy(copy, first, length);
-    copy[length] = '\0';
-    // Where nothing converts, atof gives +0; mingw-w64's strtod gives -0
-    // after a lone sign, so the result is taken only from a conversion.
-    char* converted = nullptr;
-    const double value = std::strtod(copy, &converted);
-    return converted == copy ? 0.0f : float(value);
+// "0x" and a hexadecimal significand (digits, a point, digits, at least one
+// digit), with an optional binary exponent; returns nullptr for anything
+// else, such as "0x" alone, which strtod reads as the 0 before the 'x'.
+const char* NumberToken::convertHex(const char* first, const char* last, double& value) {
+    if (last - first < 3 || first[0] != '0' || (first[1] != 'x' && first[1] != 'X')) return nullptr;
+    const std::from_chars_result result =
+        std::from_chars(first + 2, last, value, std::chars_format::hex);
+    return result.ec == std::errc() ? result.ptr : nullptr;
 }
 
 }  // namespace stlmesh

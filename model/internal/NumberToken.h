@@ -17,9 +17,10 @@ namespace stlmesh {
 //
 // Decimal tokens, with or without a minus sign, are converted to the
 // correctly rounded double, as the C library's conversion gives (short ones
-// here, the rest by fast_float), and that is narrowed to float; anything else goes to the C library
-// on a copy of the token's numeric prefix. The C library must use the "C" locale's decimal point,
-// as the program never changes it.
+// here, the rest by fast_float), and that is narrowed to float; the other
+// forms are read by fast_float and std::from_chars as the C library reads
+// them in the "C" locale. No conversion consults the locale, so a program
+// that sets one with a decimal comma reads the same bits.
 class NumberToken {
 public:
     static float toFloat(const char* first, const char* last);
@@ -34,7 +35,8 @@ public:
 
 private:
     static const char* convertDecimal(const char* first, const char* last, double& value);
-    static float convertWithLibrary(const char* first, const char* last);
+    static float convertOtherForms(const char* first, const char* last);
+    static const char* convertHex(const char* first, const char* last, double& value);
 };
 
 }  // namespace stlmesh

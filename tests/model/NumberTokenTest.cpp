@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <stlmesh/StlModel.h>
+
 #include "NumberToken.h"
 #include "StandardAtof.h"
+#include "StlFixtures.h"
 
 using stlmesh::NumberToken;
+using stlmesh::StlModel;
 
 namespace {
 
@@ -292,6 +298,68 @@ TEST(NumberToken, ConvertsHugeTokensExactly) {
     expectSameBits("nan(" + std::string(100000, 'a') + ")");
     expectSameBits(std::string(100000, 'a'));
 }
+
+#ifndef _WIN32
+
+// A locale whose decimal point is a comma, as a program gets that calls
+// setlocale(LC_ALL, "") for a German user: one the system has, else one made
+// with localedef into the test's own folder. Empty when neither works.
+std::string commaDecimalLocale() {
+    const auto usable = [](const char* name) {
+        const bool set = std::setlocale(LC_ALL, name) != nullptr &&
+                         std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+        std::setlocale(LC_ALL, "C");
+        return set;
+    };
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+        if (usable(name)) return name;
+    }
+    const std::string folder = testing::TempDir() + "comma-locale";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string command =
+        "localedef -c -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) return "";
+    setenv("LOCPATH", folder.c_str(), 1);
+    if (usable("de_DE.UTF-8")) return "de_DE.UTF-8";
+    unsetenv("LOCPATH");
+    return "";
+}
+
+// The C library's own conversion reads "1.5" as 1 there; the reader must not.
+TEST(NumberToken, ACommaDecimalLocaleReadsTheSameBits) {
+    const std::string locale = commaDecimalLocale();
+    if (locale.empty()) {
+        GTEST_SKIP() << "no comma-decimal locale here, and localedef could not make one "
+                        "(Debian's locales package provides it)";
+    }
+    const char* const tokens[] = {"1.5",      "+1.5",    "-2.5e3", " 3.25", "\t-.75",  "0x1.8p1",
+                                  "-0X.8P-2", "1e39",    "inf",    "-nan",  "nan(12)", "0.1",
+                                  "1,5",      "+0.0001", "7e-46",  "abc"};
+    std::vector<uint32_t> expected;
+    for (const char* token : tokens) expected.push_back(bitsOf(expectedFor(token)));
+    const std::string text =
+        "solid a\nfacet normal +0.5 0x1p-1 1.25\nvertex +1.5 -0x1.8p1 2.5\n"
+        "vertex 1.5e-3 +2.25 0.125\nvertex 3.75 +4.5 0x1.4p0\nendfacet\n";
+    const std::string path = fixtures::writeFile("comma.stl", text);
+    StlModel inC;
+    ASSERT_TRUE(inC.read(path.c_str()));
+    ASSERT_NE(std::setlocale(LC_ALL, locale.c_str()), nullptr);
+    ASSERT_EQ(std::atof("1.5"), 1.0) << "the locale reads a decimal comma";
+    for (size_t i = 0; i < std::size(tokens); ++i) {
+        EXPECT_EQ(bitsOf(convert(tokens[i])), expected[i]) << tokens[i];
+    }
+    StlModel inLocale;
+    const bool read = inLocale.read(path.c_str());
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(read);
+    ASSERT_EQ(inLocale.vertexBytes(), inC.vertexBytes());
+    EXPECT_EQ(std::memcmp(inLocale.vertexData(), inC.vertexData(), inC.vertexBytes()), 0);
+    EXPECT_EQ(std::memcmp(inLocale.normalData(), inC.normalData(), inC.normalBytes()), 0);
+    EXPECT_EQ(inC.vertexData()[0], 1.5f);
+}
+
+#endif
 
 // Manual (about 9 GB of memory, run with --gtest_also_run_disabled_tests):
 // 2^32 fraction zeros once wrapped the digit count round to +2, so the token
