@@ -2,8 +2,10 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include <stlmesh/ModelReport.h>
+#include <stlmesh/StlFileFacts.h>
 
 #include "AppState.h"
 #include "BufferObjects.h"
@@ -12,10 +14,12 @@
 #include "SlowReadNotice.h"
 #include "Startup.h"
 
+using stlmesh::judgeStlFile;
 using stlmesh::keptViewDistance;
 using stlmesh::ModelFrame;
 using stlmesh::printLoadReport;
 using stlmesh::printModelFrame;
+using stlmesh::StlFileVerdict;
 using stlmesh::StlModel;
 using stlmesh::Stopwatch;
 
@@ -23,6 +27,17 @@ namespace {
 
 std::string watchedPath;
 FileWatch watchedFile;
+
+// A file read while an exporter rewrites it in place is often empty (just
+// truncated) or a binary file shorter than its count: it is not ready, and
+// the model on screen stays. Once the file has looked the same for a look
+// interval it is read again; still not ready then, that is said once, and
+// the next change brings the next try.
+struct NotReady {
+    bool waiting = false;   // the last read found the file not ready
+    bool reported = false;  // and the retry after a stable look said so
+};
+NotReady notReady;
 
 // The new box gives the centre and the depth range; the orbit and the zoom
 // the user chose stay, the zoom as a multiple of the model's radius.
@@ -46,17 +61,13 @@ void watchModelFile(const char* path) {
     watchedFile.remember(fileStampOf(watchedPath));
 }
 
-bool reloadModel() {
-    // Stamped before the read: a file still being written while it is read
-    // differs from this stamp afterwards, and the next look reads it again.
-    // A read that fails is tried again only after the next change.
-    watchedFile.remember(fileStampOf(watchedPath));
+namespace {
+
+// The viewer's model becomes `loaded`: its report, the camera refitted,
+// the buffers uploaded again.
+void showModel(StlModel& loaded, Stopwatch& loadTimer) {
     StlModel& model = appState.model;
-    Stopwatch loadTimer;
-    if (!readWithNotice(model, watchedPath.c_str())) {
-        reportReadFailure(model);
-        return false;
-    }
+    model = std::move(loaded);
     model.printSummary();
     loadTimer.stop();
     printLoadReport(std::cout, loadTimer.elapsedSeconds(), model);
@@ -66,10 +77,49 @@ bool reloadModel() {
         releaseBuffers();
         uploadModelBuffers();
     }
+}
+
+// Reads the watched file beside the model shown and takes it only when it
+// holds a model. With reportNotReady it says at once why not; else only
+// notReady knows, for the retry.
+bool readWatchedFile(bool reportNotReady) {
+    // Stamped before the read: a file still being written while it is read
+    // differs from this stamp afterwards, and the next look reads it again.
+    // A read that fails is tried again only after the next change.
+    watchedFile.remember(fileStampOf(watchedPath));
+    StlModel loaded;
+    Stopwatch loadTimer;
+    if (!readWithNotice(loaded, watchedPath.c_str())) {
+        notReady = NotReady();
+        reportReadFailure(loaded);
+        return false;
+    }
+    const StlFileVerdict verdict = judgeStlFile(loaded.fileFacts(), loaded.triangleCount());
+    if (!verdict.problem.empty()) {
+        notReady.waiting = true;
+        notReady.reported = reportNotReady;
+        if (reportNotReady) {
+            std::cerr << "stlview: " << watchedPath << ": not ready: " << verdict.problem
+                      << "; the model shown stays" << std::endl;
+        }
+        return false;
+    }
+    notReady = NotReady();
+    showModel(loaded, loadTimer);
     return true;
 }
 
+}  // namespace
+
+bool reloadModel() {
+    return readWatchedFile(true);
+}
+
 void reloadModelWhenChanged(double nowSeconds) {
-    if (watchedFile.lookDue(nowSeconds) && watchedFile.changed(fileStampOf(watchedPath)))
-        reloadModel();
+    if (!watchedFile.lookDue(nowSeconds)) return;
+    if (watchedFile.changed(fileStampOf(watchedPath))) {
+        readWatchedFile(false);
+    } else if (notReady.waiting && !notReady.reported) {
+        readWatchedFile(true);
+    }
 }

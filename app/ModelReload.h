@@ -7,7 +7,12 @@
 // start-up report again, refits the camera to the new box (keeping the
 // user's orbit, toggles and zoom relative to the model) and uploads the
 // buffers again; one that fails keeps the previous mesh on screen and says
-// why on standard error.
+// why on standard error. A file that reads but holds no model (empty, or a
+// binary file shorter than its count: an exporter rewriting it in place) is
+// not ready: the mesh on screen stays, the file is read again once it has
+// looked the same for a look interval, and only if it is still not ready is
+// that said, once ("stlview: PATH: not ready: REASON; the model shown
+// stays"); R says it at once.
 
 // Prints the model's error text on standard error as "stlview: TEXT".
 void reportReadFailure(const stlmesh::StlModel& model);
@@ -18,10 +23,11 @@ void watchModelFile(const char* path);
 
 // Reads the watched file into appState.model now, whether or not it changed.
 // Needs the window's context (the buffers are uploaded again). Returns
-// whether the read succeeded.
+// whether the model was replaced.
 bool reloadModel();
 
 // Idle work: at most twice a second, looks at the watched file and reloads
 // it when its modification time or size (or its presence) differs from what
-// the last read saw. `nowSeconds` is the animation clock.
+// the last read saw, or when it was not ready and has not changed since.
+// `nowSeconds` is the animation clock.
 void reloadModelWhenChanged(double nowSeconds);

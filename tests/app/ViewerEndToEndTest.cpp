@@ -320,4 +320,41 @@ TEST(ViewerEndToEnd, ReloadsWhenTheFileChangesAndWhenRIsPressed) {
     EXPECT_EQ(run.exitStatus, 0);
 }
 
+// An exporter rewriting the file in place: truncated to nothing, then
+// written in pieces. Each state stays until the viewer has said it is not
+// ready, so no look can miss one; neither replaces the cube on screen, and
+// each is said once. The whole file is then shown.
+TEST(ViewerEndToEnd, KeepsTheModelWhileItsFileIsRewrittenInPlace) {
+    const std::string workDir = makeWorkDirectory("stlview_e2e_rewrite");
+    const std::string path = workDir + "/part.stl";
+    writeBytes(path, StlEncoder::binary(fixtures::cubeFacets(1.0f)));
+    const std::string larger = StlEncoder::binary(fixtures::cubeFacets(2.0f));
+    const std::string empty =
+        "stlview: part.stl: not ready: not an STL file: no triangles; "
+        "the model shown stays\n";
+    const std::string cut =
+        "stlview: part.stl: not ready: the header claims 12 triangles, the "
+        "file holds 6; the model shown stays\n";
+    const auto append = [&path](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            .write(bytes.data(), std::streamsize(bytes.size()));
+    };
+
+    ViewerSession viewer(workDir, {"part.stl"});
+    ASSERT_TRUE(waitForReports(viewer, 1));
+    writeBytes(path, "");
+    ASSERT_TRUE(waitForErrors(viewer, empty)) << viewer.run().errors;
+    append(larger.substr(0, 400));
+    ASSERT_TRUE(waitForErrors(viewer, empty + cut)) << viewer.run().errors;
+    append(larger.substr(400));
+    ASSERT_TRUE(waitForReports(viewer, 2)) << viewer.run().output;
+    viewer.quit(ViewerQuit::escapeKey);
+    const ViewerRun run = viewer.finish();
+
+    size_t reports = 0;
+    EXPECT_EQ(normalisedOutput(run, reports), smallCubeReport + supportLines() + largeCubeReport);
+    EXPECT_EQ(normalisedLines(run.errors), empty + cut);
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
 }  // namespace
