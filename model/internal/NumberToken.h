@@ -13,7 +13,8 @@ namespace stlmesh {
 // accepts behaves as atof: leading white space, a leading '+', hex floats,
 // "inf" and "nan", values beyond the float range (infinities), and text after
 // the number (ignored, so a trailing carriage return is harmless). A token
-// that does not start with a number gives +0.0.
+// that does not start with a number gives +0.0. A NaN is the quiet NaN of its
+// sign, whatever payload "nan(...)" names (C libraries differ there).
 //
 // Decimal tokens, with or without a minus sign, are converted to the
 // correctly rounded double, as the C library's conversion gives (short ones

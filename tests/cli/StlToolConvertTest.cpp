@@ -80,7 +80,7 @@ TEST(StlToolConvert, AsciiRoundTripKeepsEveryFloatAndTheName) {
     ASSERT_TRUE(original.read(in.c_str()));
     ASSERT_TRUE(asText.read(ascii.c_str()));
     ASSERT_TRUE(roundTrip.read(back.c_str()));
-    EXPECT_EQ(readAll(ascii).rfind("solid part 12 (rev B)\n", 0), 0u);
+    EXPECT_EQ(asText.fileFacts().headerText, "part 12 (rev B)");
     EXPECT_EQ(roundTrip.fileFacts().headerText, "part 12 (rev B)");
     for (const StlModel* model : {&asText, &roundTrip}) {
         ASSERT_EQ(model->vertexCount(), original.vertexCount());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +42,17 @@ float expectedFor(const std::string& token) {
     return float(standardAtof(token.c_str()));
 }
 
+// A NaN's payload is the C library's own (mingw-w64 reads one from
+// "nan(...)", glibc mostly not); the reader gives the quiet NaN of the sign.
 void expectSameBits(const std::string& token) {
-    EXPECT_EQ(bitsOf(convert(token)), bitsOf(expectedFor(token))) << "token \"" << token << "\"";
+    const float expected = expectedFor(token);
+    const float converted = convert(token);
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(converted) && std::signbit(converted) == std::signbit(expected))
+            << "token \"" << token << "\"";
+        return;
+    }
+    EXPECT_EQ(bitsOf(converted), bitsOf(expected)) << "token \"" << token << "\"";
 }
 
 std::string digits(std::mt19937_64& random, int count) {
