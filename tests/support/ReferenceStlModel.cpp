@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include <stlmesh/Float3Math.h>
 #include <stlmesh/StlModel.h>
@@ -110,9 +111,14 @@ std::string fileBytes(const char* path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// A NaN is the quiet NaN of its sign: C libraries differ on the payload of
+// "nan(...)", and the reader keeps none.
 float parseFloat(const std::string& token) {
     if (token == "0" || token == "-0") return 0.0f;
-    return float(standardAtof(token.c_str()));
+    const double value = standardAtof(token.c_str());
+    if (std::isnan(value))
+        return std::copysign(std::numeric_limits<float>::quiet_NaN(), float(value));
+    return float(value);
 }
 
 }  // namespace
