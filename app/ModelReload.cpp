@@ -50,19 +50,6 @@ void refitCamera() {
     setPerspectiveProjection();
 }
 
-}  // namespace
-
-void reportReadFailure(const StlModel& model) {
-    std::cerr << "stlview: " << model.getErrorMessage() << std::endl;
-}
-
-void watchModelFile(const char* path) {
-    watchedPath = path;
-    watchedFile.remember(fileStampOf(watchedPath));
-}
-
-namespace {
-
 // The viewer's model becomes `loaded`: its report, the camera refitted,
 // the buffers uploaded again.
 void showModel(StlModel& loaded, Stopwatch& loadTimer) {
@@ -110,6 +97,15 @@ bool readWatchedFile(bool reportNotReady) {
 }
 
 }  // namespace
+
+void reportReadFailure(const StlModel& model) {
+    std::cerr << "stlview: " << model.getErrorMessage() << std::endl;
+}
+
+void watchModelFile(const char* path) {
+    watchedPath = path;
+    watchedFile.remember(fileStampOf(watchedPath));
+}
 
 bool reloadModel() {
     return readWatchedFile(true);
