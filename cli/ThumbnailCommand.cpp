@@ -52,7 +52,7 @@ SubcommandRun setUpThumbnail(CLI::App& command) {
     command.footer(
         "For file managers (packaging/stltool.thumbnailer): a square picture with a\n"
         "transparent background, drawn from a bounded sample of a large file so that even a\n"
-        "file of gigabytes is drawn in well under a second.");
+        "file of gigabytes is drawn in about a second, in bounded memory.");
     return [request](ToolStreams& streams) {
         OffscreenRenderer renderer;
         return writePicture(streams, renderer, request->inPath, request->outPath,
