@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "DefectView.h"
 #include "ModelReload.h"
 #include "Screenshot.h"
 
@@ -42,6 +43,10 @@ void screenshot(AppState&) {
     saveScreenshot(std::cout, std::cerr);
 }
 
+void toggleDefects(AppState&) {
+    toggleDefectView();
+}
+
 void reload(AppState&) {
     reloadModel();
 }
@@ -53,6 +58,8 @@ const KeyBinding keyBindings[] = {
     {'D', "D", "filled, wireframe, points", cyclePolygonStyle},
     {'A', "A", "axes on or off", toggleAxes},
     {'C', "C", "the file's facet colours on or off (where it has them)", toggleColors},
+    {'E', "E", "mesh defects on or off: open edges, non-manifold edges, misoriented facets",
+     toggleDefects},
     {'R', "R", "reload the file from disk", reload},
     {'P', "P", "save the window's picture as stlview-NNNN.png", screenshot},
 };

@@ -9,6 +9,7 @@
 
 #include "AppState.h"
 #include "BufferObjects.h"
+#include "DefectView.h"
 #include "FileWatch.h"
 #include "SceneRenderer.h"
 #include "SlowReadNotice.h"
@@ -51,10 +52,11 @@ void refitCamera() {
 }
 
 // The viewer's model becomes `loaded`: its report, the camera refitted,
-// the buffers uploaded again.
+// the buffers uploaded again, its defects found anew when next shown.
 void showModel(StlModel& loaded, Stopwatch& loadTimer) {
     StlModel& model = appState.model;
     model = std::move(loaded);
+    forgetModelDefects();
     model.printSummary();
     loadTimer.stop();
     printLoadReport(std::cout, loadTimer.elapsedSeconds(), model);

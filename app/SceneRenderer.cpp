@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "BufferObjects.h"
+#include "DefectView.h"
 #include "ModelReload.h"
 #include "Scene.h"
 #include "TextOverlay.h"
@@ -47,7 +48,9 @@ void onDisplay() {
 
 void renderFrame() {
     advanceSpin();
-    drawScene(currentView(), appState.model.bounds(), meshSource());
+    const SceneView view = currentView();
+    drawScene(view, appState.model.bounds(), meshSource());
+    drawModelDefects(view);
     drawOverlay();
 }
 

@@ -14,7 +14,8 @@ void onDisplay();
 // One frame into the back buffer, without the swap: advances the spin by the
 // time on appTimer since the last frame (20 degrees per second), draws the
 // scene (Scene.h) from client arrays or buffer objects (the coloured layout
-// when colours are shown), then the overlay. Leaves the model-view
+// when colours are shown), the model's defects when they are shown
+// (DefectView.h), then the overlay. Leaves the model-view
 // matrix as it found it.
 void renderFrame();
 

@@ -6,6 +6,7 @@
 #include <future>
 #include <iostream>
 
+#include <stlmesh/MemoryReuse.h>
 #include <stlmesh/ModelReport.h>
 
 #include "AppState.h"
@@ -15,7 +16,6 @@
 #include "FileWatch.h"
 #include "KeyBindings.h"
 #include "LoadingFrame.h"
-#include "MemoryReuse.h"
 #include "ModelReload.h"
 #include "MouseControl.h"
 #include "SceneRenderer.h"
@@ -23,9 +23,11 @@
 #include "VsyncControl.h"
 
 using stlmesh::computeModelFrame;
+using stlmesh::keepFreedMemoryForReuse;
 using stlmesh::measureModel;
 using stlmesh::ModelFrame;
 using stlmesh::ModelMeasures;
+using stlmesh::prefaultMemoryForUpload;
 using stlmesh::printLoadReport;
 using stlmesh::printModelFrame;
 using stlmesh::StlModel;

@@ -5,6 +5,7 @@
 #include <stlmesh/Stopwatch.h>
 
 #include "AppState.h"
+#include "DefectView.h"
 #include "FrameRateCounter.h"
 
 using stlmesh::Stopwatch;
@@ -131,10 +132,13 @@ void drawFrameRate() {
 }
 
 void drawOverlay() {
-    OverlayLine lines[statusLineCount + 1];
+    OverlayLine lines[statusLineCount + 2];
     fillStatusLines(lines);
     lines[statusLineCount] = frameRateLine();
-    drawOverlayLines(lines, statusLineCount + 1);
+    size_t count = statusLineCount + 1;
+    if (const char* defects = defectCountText())
+        lines[count++] = {defects, 1, appState.windowHeight - 3 * lineHeight, white};
+    drawOverlayLines(lines, count);
 }
 
 int rightAlignedTextX(int windowWidth, int length) {

@@ -26,7 +26,8 @@ void drawStatusText();
 void drawFrameRate();
 
 // The frame's overlay: drawStatusText() and drawFrameRate() in one pass, the
-// same pixels for fewer state changes.
+// same pixels for fewer state changes; while the model's defects are shown,
+// their counts in a third line at the top left.
 void drawOverlay();
 
 // The x at which `length` characters of the overlay font end flush with the

@@ -2,15 +2,13 @@
 #include <cfloat>
 #include <memory>
 
-#include <stlmesh/MeshFileReader.h>
 #include <stlmesh/MeshFileWriter.h>
 #include <stlmesh/MeshFormat.h>
-#include <stlmesh/ProgressLine.h>
 #include <stlmesh/StlModel.h>
 
 #include "CheckedOptions.h"
 #include "ExitCode.h"
-#include "FilesInOrder.h"
+#include "ModelRead.h"
 #include "Subcommand.h"
 
 using stlmesh::Matrix4;
@@ -19,8 +17,6 @@ using stlmesh::meshFormatNamed;
 using stlmesh::meshFormatNameList;
 using stlmesh::meshFormatOfPath;
 using stlmesh::MeshWriteOptions;
-using stlmesh::ProgressLine;
-using stlmesh::readMeshFile;
 using stlmesh::StlModel;
 using stlmesh::writeMeshFile;
 
@@ -57,19 +53,9 @@ bool isMoved(const ConvertOptions& options) {
     return options.scale != 1.0f || !options.translation.empty();
 }
 
-// The read, with a progress line on a terminal when it takes over a second.
-bool readModel(ToolStreams& streams, const std::string& path, StlModel& model) {
-    ProgressLine progress(streams.err, streams.errIsTerminal, 1);
-    bool read = false;
-    forEachFileInOrder<bool>(
-        1, 1, [&](size_t) { return readMeshFile(model, path.c_str()); },
-        [&](size_t, bool& result) { read = result; }, [&](size_t) { progress.show(0, path); });
-    return read;
-}
-
 int convert(ToolStreams& streams, const ConvertOptions& options) {
     StlModel model;
-    if (!readModel(streams, options.inPath, model)) {
+    if (!readModelShowingProgress(streams, options.inPath, model)) {
         reportFileError(streams.err, options.inPath, model.getErrorMessage());
         return kExitFileError;
     }

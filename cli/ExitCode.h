@@ -6,7 +6,7 @@ enum ExitCode : int {
     kExitSuccess = 0,
     kExitFileError = 1,     // a file could not be read or written
     kExitUsageError = 2,    // the command line was wrong
-    kExitProblemFound = 3,  // check only: a mesh is not a sound solid
+    kExitProblemFound = 3,  // check, repair: a mesh (repaired) is not a sound solid
 };
 
 // The table as --help prints it.
@@ -15,5 +15,5 @@ inline const char* exitCodeHelp() {
            "  0  success\n"
            "  1  a file could not be read or written\n"
            "  2  usage error\n"
-           "  3  (check) a problem was found";
+           "  3  (check, repair) a mesh is not sound (after the repair)";
 }

@@ -5,6 +5,7 @@
 SubcommandRun setUpInfo(CLI::App& command);
 SubcommandRun setUpCheck(CLI::App& command);
 SubcommandRun setUpConvert(CLI::App& command);
+SubcommandRun setUpRepair(CLI::App& command);
 #if defined(STLTOOL_RENDER)
 SubcommandRun setUpRender(CLI::App& command);
 SubcommandRun setUpThumbnail(CLI::App& command);
@@ -17,6 +18,8 @@ const std::vector<Subcommand>& subcommands() {
          setUpCheck},
         {"convert", "Write IN to OUT in the other encoding, or as asked, optionally moved",
          setUpConvert},
+        {"repair", "Make a mesh printable: remove bad facets, orient, fill holes, write OUT",
+         setUpRepair},
 #if defined(STLTOOL_RENDER)
         {"render", "Draw each model to a PNG as the viewer shows it, with no display", setUpRender},
         {"thumbnail", "Draw a square PNG thumbnail for file managers, fast on huge files",

@@ -8,18 +8,6 @@ using stlmesh::BoundingBox;
 
 namespace {
 
-// Two fixed rotations put the model's +Z up the screen and +Y toward the
-// viewer; the turn then rotates it about that vertical axis through its
-// centre, and the tilt about the screen's horizontal axis.
-void applyCamera(const SceneView& view) {
-    glTranslatef(0.0f, 0.0f, -view.frame.viewDistance);
-    glRotatef(view.tiltAngle, 1.0f, 0.0f, 0.0f);
-    glRotatef(view.turnAngle, 0.0f, 1.0f, 0.0f);
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
-    glTranslatef(-view.frame.center.x, -view.frame.center.y, -view.frame.center.z);
-}
-
 // The Z axis is 1.2 times the full box height, X and Y 1.2 times the half
 // extents, all starting at the model's own origin.
 void drawBoxAxes(const BoundingBox& box) {
@@ -28,6 +16,18 @@ void drawBoxAxes(const BoundingBox& box) {
 }
 
 }  // namespace
+
+// Two fixed rotations put the model's +Z up the screen and +Y toward the
+// viewer; the turn then rotates it about that vertical axis through its
+// centre, and the tilt about the screen's horizontal axis.
+void applySceneCamera(const SceneView& view) {
+    glTranslatef(0.0f, 0.0f, -view.frame.viewDistance);
+    glRotatef(view.tiltAngle, 1.0f, 0.0f, 0.0f);
+    glRotatef(view.turnAngle, 0.0f, 1.0f, 0.0f);
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(-view.frame.center.x, -view.frame.center.y, -view.frame.center.z);
+}
 
 void applyPerspective(int width, int height, float modelRadius) {
     // A minimised window reports height 0; an aspect of 1 then keeps the
@@ -45,7 +45,7 @@ void applyPerspective(int width, int height, float modelRadius) {
 void drawScene(const SceneView& view, const BoundingBox& box, const MeshSource& mesh) {
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
-    applyCamera(view);
+    applySceneCamera(view);
     if (view.axesVisible) drawBoxAxes(box);
     glPointSize(view.pointSize);
     drawMesh(mesh);

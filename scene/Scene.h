@@ -23,6 +23,10 @@ struct SceneView {
 // window) counts as 1. Leaves GL_MODELVIEW current and set to identity.
 void applyPerspective(int width, int height, float modelRadius);
 
+// Multiplies the model-view matrix by the camera of `view`: what drawScene
+// draws the mesh under, for drawing more over it.
+void applySceneCamera(const SceneView& view);
+
 // Clears colour, depth and stencil, then draws the axes (when visible) and
 // the mesh from `mesh` under the camera of `view`. Leaves the model-view
 // matrix as it found it and the point size at 1.

@@ -8,6 +8,7 @@
 
 #include "AppState.h"
 #include "CubeFixture.h"
+#include "DefectView.h"
 #include "KeyBindings.h"
 #include "SceneRenderer.h"
 #include "Startup.h"
@@ -42,6 +43,7 @@ void resetViewer(const std::string& stlPath) {
     appState.model = StlModel();
     if (!stlPath.empty()) appState.model.read(stlPath.c_str());
     prepareFacetColors();
+    forgetModelDefects();
     placeCamera();
     setUpGlState();
     applyPolygonStyle(PolygonStyle::fill);

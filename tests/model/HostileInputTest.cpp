@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/MeshRepair.h>
 #include <stlmesh/StlModel.h>
 
 #include "MeshGenerator.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
 
+using stlmesh::MeshRepairReport;
+using stlmesh::RepairedMesh;
+using stlmesh::repairMesh;
 using stlmesh::StlModel;
+using stlmesh::storeRepairedMesh;
 
 namespace {
 
@@ -81,6 +86,19 @@ TEST(HostileInput, EveryBrokenFileReadsToTheResultTheFormatRulesGive) {
         EXPECT_EQ(model.fileFacts().malformedFacets, hostile.malformedFacets) << hostile.name;
         EXPECT_EQ(model.getErrorMessage(), "No Error.") << hostile.name;
         EXPECT_EQ(model.vertexCount(), model.normalCount()) << hostile.name;
+    }
+}
+
+TEST(HostileInput, EveryBrokenFileThatReadsAlsoRepairs) {
+    for (const HostileCase& hostile : hostileCases()) {
+        StlModel model;
+        ASSERT_TRUE(model.read(fixtures::writeFile("hostile-repair.stl", hostile.bytes).c_str()));
+        RepairedMesh mesh;
+        MeshRepairReport report;
+        ASSERT_TRUE(repairMesh(model, {}, mesh, report)) << hostile.name;
+        for (uint32_t index : mesh.indices) ASSERT_LT(index, mesh.positions.size()) << hostile.name;
+        StlModel output;
+        EXPECT_TRUE(storeRepairedMesh(mesh, output)) << hostile.name;
     }
 }
 

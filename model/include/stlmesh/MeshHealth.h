@@ -7,6 +7,7 @@
 namespace stlmesh {
 
 class StlModel;
+struct MeshEdgeMap;
 
 // What stands between a triangle mesh and a sound solid, as someone preparing
 // a 3D print needs to know it.
@@ -54,7 +55,22 @@ bool checkMeshHealth(const float* vertices, uint32_t vertexCount, const uint32_t
                      uint32_t indexCount, const Float3* facetNormals, uint32_t facetNormalCount,
                      MeshHealth& health);
 
+// Whether a facet normal points to the side the winding of (p, q, r) gives,
+// by the right-hand rule in double precision (where a sliver's side still
+// comes out right). A zero normal says nothing and agrees; one with a NaN
+// agrees with nothing.
+bool facetNormalAgreesWithWinding(const Float3& normal, const Float3& p, const Float3& q,
+                                  const Float3& r);
+
 // The model's mesh with the facet normals its file gave.
 bool checkMeshHealth(const StlModel& model, MeshHealth& health);
+
+// The same check with the edge map already built: buildMeshEdgeMap of these
+// triangles, or of triangles that differ from them only in how positions are
+// numbered and in the winding of whole parts joined through edges of two
+// triangles; neither changes a count. Saves the welds of a second map.
+bool checkMeshHealth(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
+                     uint32_t indexCount, const Float3* facetNormals, uint32_t facetNormalCount,
+                     const MeshEdgeMap& map, MeshHealth& health);
 
 }  // namespace stlmesh

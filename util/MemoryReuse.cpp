@@ -1,4 +1,4 @@
-#include "MemoryReuse.h"
+#include <stlmesh/MemoryReuse.h>
 
 // Any C library header tells whether this is glibc.
 #include <cstdlib>
@@ -13,9 +13,9 @@
 
 #include <stlmesh/HugePages.h>
 
-using stlmesh::prefaultInParallel;
-
 #endif
+
+namespace stlmesh {
 
 namespace {
 
@@ -73,3 +73,5 @@ void prefaultMemoryForUpload(uint64_t bytes) {
     (void)bytes;
 #endif
 }
+
+}  // namespace stlmesh

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "ToolStreams.h"
+
+namespace stlmesh {
+class StlModel;
+}
+
+// Reads one model in the format its extension names (readMeshFile), with a
+// progress line on a terminal when the read takes over a second. Returns
+// what the read returned.
+bool readModelShowingProgress(ToolStreams& streams, const std::string& path,
+                              stlmesh::StlModel& model);

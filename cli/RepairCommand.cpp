@@ -1,0 +1,137 @@
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <memory>
+
+#include <stlmesh/MemoryReuse.h>
+#include <stlmesh/MeshRepair.h>
+#include <stlmesh/RepairReport.h>
+#include <stlmesh/StlFileFacts.h>
+#include <stlmesh/StlModel.h>
+
+#include "ExitCode.h"
+#include "FileReport.h"
+#include "ModelRead.h"
+#include "Subcommand.h"
+
+using stlmesh::keepFreedMemoryForReuse;
+using stlmesh::MeshRepairOptions;
+using stlmesh::MeshRepairReport;
+using stlmesh::probeStlFile;
+using stlmesh::RepairedMesh;
+using stlmesh::repairMesh;
+using stlmesh::repairReport;
+using stlmesh::ReportFields;
+using stlmesh::StlModel;
+using stlmesh::storeRepairedMesh;
+
+namespace {
+
+struct RepairCommandOptions {
+    std::string inPath;
+    std::string outPath;
+    bool ascii = false;
+    bool binary = false;
+    bool json = false;
+    bool dryRun = false;
+    MeshRepairOptions repair;
+};
+
+FileReport describeRepair(const RepairCommandOptions& options, const MeshRepairReport& repair) {
+    ReportFields fields;
+    repairReport(repair, fields);
+    fields.addText("written to", "written_to", options.dryRun ? "" : options.outPath);
+    return FileReport(options.inPath, std::move(fields));
+}
+
+bool writeRepaired(ToolStreams& streams, const RepairCommandOptions& options,
+                   const RepairedMesh& repaired, bool inputIsAscii) {
+    const bool binary = options.binary || (!options.ascii && !inputIsAscii);
+    StlModel output;
+    if (!storeRepairedMesh(repaired, output)) {
+        reportFileError(streams.err, options.outPath, "Not enough memory to write the mesh.");
+        return false;
+    }
+    if (!output.save(options.outPath.c_str(), binary, nullptr)) {
+        reportFileError(streams.err, options.outPath, output.getErrorMessage());
+        return false;
+    }
+    return true;
+}
+
+int repair(ToolStreams& streams, const RepairCommandOptions& options) {
+    // The repair's passes each take arrays of the mesh's size and free them:
+    // at 1M triangles a third of its time went to the kernel zeroing fresh
+    // pages for them.
+    keepFreedMemoryForReuse(8 * probeStlFile(options.inPath).sizeBytes);
+    RepairedMesh repaired;
+    MeshRepairReport report;
+    bool inputIsAscii = false;
+    {
+        StlModel model;
+        if (!readModelShowingProgress(streams, options.inPath, model)) {
+            reportFileError(streams.err, options.inPath, model.getErrorMessage());
+            return kExitFileError;
+        }
+        if (!repairMesh(model, options.repair, repaired, report)) {
+            reportFileError(streams.err, options.inPath, "Not enough memory to repair the mesh.");
+            return kExitFileError;
+        }
+        inputIsAscii = model.fileFacts().ascii;
+    }
+    if (!options.dryRun && !writeRepaired(streams, options, repaired, inputIsAscii))
+        return kExitFileError;
+    const FileReport fileReport = describeRepair(options, report);
+    if (options.json) {
+        fileReport.printJson(streams.out);
+    } else {
+        fileReport.printText(streams.out);
+    }
+    return report.after.isSound() ? kExitSuccess : kExitProblemFound;
+}
+
+}  // namespace
+
+SubcommandRun setUpRepair(CLI::App& command) {
+    auto options = std::make_shared<RepairCommandOptions>();
+    command.add_option("IN", options->inPath, "STL file to repair")->required();
+    CLI::Option* dryRun = command.add_flag("--dry-run", options->dryRun,
+                                           "Report what the repair does; write nothing");
+    command.add_option("-o,--output", options->outPath, "STL file to write (replaced as a whole)")
+        ->type_name("OUT")
+        ->excludes(dryRun);
+    CLI::Option* ascii = command.add_flag("--ascii", options->ascii, "Write ASCII STL");
+    command.add_flag("--binary", options->binary, "Write binary STL")->excludes(ascii);
+    command.add_flag("--json", options->json, "The report as one JSON object (JSON Lines)");
+    command
+        .add_option("--tolerance", options->repair.tolerance,
+                    "Merge vertices closer than D first (default 0: exactly equal only)")
+        ->type_name("D")
+        ->check(CLI::NonNegativeNumber);
+    command
+        .add_option("--max-hole-edges", options->repair.maxHoleEdges,
+                    "Fill holes of up to N edges (0: none; default 64, at most 1000)")
+        ->type_name("N")
+        ->check(CLI::Range(0u, 1000u));
+    command
+        .add_option("--remove-small", options->repair.smallComponentFacets,
+                    "Remove parts of fewer than K facets (default 0: none)")
+        ->type_name("K");
+    command.footer(
+        "Steps, in order: merge vertices within --tolerance; remove degenerate facets (zero\n"
+        "area, or a corner not finite) and exact duplicates; remove parts smaller than\n"
+        "--remove-small; orient every part's facets alike; fill holes of up to --max-hole-edges\n"
+        "edges along the surface around them; turn closed parts that are inside out (and lie in\n"
+        "no other closed part) outward; give new normals to facets whose normal disagrees with\n"
+        "their winding. Edges of three or more facets are reported, never guessed at. A sound\n"
+        "mesh is written unchanged. Without --ascii or --binary, OUT gets the encoding of IN; it\n"
+        "is written to a temporary file beside it and renamed over it once complete, so IN may\n"
+        "be OUT. Exit status 0 when the result is sound, 3 when it is not.");
+    return [options](ToolStreams& streams) {
+        if (options->outPath.empty() && !options->dryRun) {
+            streams.err << "stltool: repair: -o OUT or --dry-run is required\n"
+                           "Run with --help for more information.\n";
+            return int(kExitUsageError);
+        }
+        return repair(streams, *options);
+    };
+}

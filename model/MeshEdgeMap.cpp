@@ -1,0 +1,217 @@
+#include <algorithm>
+#include <new>
+
+#include <stlmesh/MeshEdgeMap.h>
+#include <stlmesh/ParallelFor.h>
+
+#include "CornerWelder.h"
+#include "WeldKey.h"
+
+namespace stlmesh {
+
+// Vertices are welded by position with the read's own welder (which gives
+// every corner a position id, the number of the lowest vertex there), and so
+// are triangles by their set of position ids: WeldKey compares and hashes any
+// 32-bit words, and the ids are such words. Edges are sorted out by their
+// ids (EdgeSorter).
+
+namespace {
+
+constexpr uint32_t kTrianglesPerChunk = 1 << 15;
+
+uint32_t chunkCount(uint32_t triangleCount) {
+    return std::max<uint32_t>(1, (triangleCount + kTrianglesPerChunk - 1) / kTrianglesPerChunk);
+}
+
+// Vertices keyed by their position alone.
+class VertexPositions {
+public:
+    using Key = WeldKey<3>;
+
+    explicit VertexPositions(const float* vertexArray) : vertices(vertexArray) {}
+
+    const void* location(uint32_t vertex) const { return vertices + 3 * size_t(vertex); }
+    bool key(uint32_t vertex, Key& key) const {
+        const float* p = vertices + 3 * size_t(vertex);
+        const float values[3] = {p[0], p[1], p[2]};
+        return key.set(values);
+    }
+
+private:
+    const float* vertices;
+};
+
+bool hasTwoCornersAtOnePosition(const uint32_t* cornerPositions) {
+    return cornerPositions[0] == cornerPositions[1] || cornerPositions[1] == cornerPositions[2] ||
+           cornerPositions[0] == cornerPositions[2];
+}
+
+// Triangles keyed by their position ids in ascending order, so that the
+// same corners in any order and either winding are one key.
+class TrianglePositions {
+public:
+    using Key = WeldKey<3>;
+
+    explicit TrianglePositions(const uint32_t* cornerPositionArray)
+        : cornerPositions(cornerPositionArray) {}
+
+    const void* location(uint32_t triangle) const { return cornerPositions + 3 * size_t(triangle); }
+    bool key(uint32_t triangle, Key& key) const {
+        const uint32_t* corners = cornerPositions + 3 * size_t(triangle);
+        key.words[0] = corners[0];
+        key.words[1] = corners[1];
+        key.words[2] = corners[2];
+        std::sort(key.words, key.words + 3);
+        return true;
+    }
+
+private:
+    const uint32_t* cornerPositions;
+};
+
+std::vector<uint32_t> weldCornerPositions(const float* vertices, uint32_t vertexCount,
+                                          const uint32_t* indices, uint32_t triangleCount) {
+    std::vector<uint32_t> positionOfVertex(vertexCount);
+    CornerWelder<VertexPositions>::findRepresentatives(VertexPositions(vertices), vertexCount,
+                                                       positionOfVertex.data());
+    std::vector<uint32_t> cornerPositions(3 * size_t(triangleCount));
+    parallelFor(chunkCount(triangleCount), [&](size_t chunk) {
+        const size_t first = 3 * chunk * kTrianglesPerChunk;
+        const size_t last = std::min(cornerPositions.size(), first + 3 * kTrianglesPerChunk);
+        for (size_t corner = first; corner < last; ++corner) {
+            cornerPositions[corner] = positionOfVertex[indices[corner]];
+        }
+    });
+    return cornerPositions;
+}
+
+// Uses of one edge share the unordered pair of position ids. They are found
+// by a counting sort of the uses on their lower id, then among the few uses
+// at each id by their higher one: on a 1M-triangle torus 0.02-0.04 s, where
+// the hash weld of the uses took 0.07-0.09 s. A collapsed triangle's uses
+// join no edge.
+class EdgeSorter {
+public:
+    explicit EdgeSorter(MeshEdgeMap& edgeMap) : map(edgeMap) {}
+
+    void findEdges() {
+        sortUsesByLowerEnd();
+        map.edgeOfUse.resize(map.useCount());
+        map.tally.assign(map.useCount(), 0);
+        for (uint32_t use = 0; use < map.useCount(); ++use) map.edgeOfUse[use] = use;
+        for (size_t id = 0; id + 1 < start.size(); ++id) matchUsesAt(start[id], start[id + 1]);
+    }
+
+private:
+    // Buckets larger than this are sorted rather than searched, so a vertex
+    // shared by a crafted million facets costs n log n, not n squared.
+    static constexpr uint32_t kSearchedBucket = 32;
+
+    bool hasEdge(uint32_t use) const { return !map.isCollapsed(use / 3); }
+    uint32_t lowerEnd(uint32_t use) const { return std::min(map.tail(use), map.head(use)); }
+    uint32_t higherEnd(uint32_t use) const { return std::max(map.tail(use), map.head(use)); }
+
+    void sortUsesByLowerEnd() {
+        uint32_t highestId = 0;
+        for (uint32_t id : map.cornerPositions) highestId = std::max(highestId, id);
+        start.assign(map.cornerPositions.empty() ? 1 : size_t(highestId) + 2, 0);
+        for (uint32_t use = 0; use < map.useCount(); ++use)
+            if (hasEdge(use)) ++start[lowerEnd(use) + 1];
+        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        order.resize(start.back());
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (uint32_t use = 0; use < map.useCount(); ++use)
+            if (hasEdge(use)) order[next[lowerEnd(use)]++] = use;
+    }
+
+    // Uses order[first .. last) share their lower end and are in ascending
+    // order, so the first of each higher end is its edge's first use.
+    void matchUsesAt(uint32_t first, uint32_t last) {
+        if (last - first > kSearchedBucket) {
+            std::sort(order.begin() + first, order.begin() + last, [&](uint32_t a, uint32_t b) {
+                const uint32_t ha = higherEnd(a), hb = higherEnd(b);
+                return ha != hb ? ha < hb : a < b;
+            });
+            for (uint32_t i = first; i < last; ++i) {
+                const uint32_t use = order[i];
+                const bool startsRun = i == first || higherEnd(order[i - 1]) != higherEnd(use);
+                count(use, startsRun ? use : map.edgeOfUse[order[i - 1]]);
+            }
+            return;
+        }
+        for (uint32_t i = first; i < last; ++i) {
+            const uint32_t use = order[i], higher = higherEnd(use);
+            uint32_t edge = use;
+            for (uint32_t j = first; j < i; ++j) {
+                if (higherEnd(order[j]) == higher) {
+                    edge = map.edgeOfUse[order[j]];
+                    break;
+                }
+            }
+            count(use, edge);
+        }
+    }
+
+    // Counts to at most 3 each: uses in the low pair of bits, upward uses
+    // above.
+    void count(uint32_t use, uint32_t edge) {
+        map.edgeOfUse[use] = edge;
+        uint8_t& counts = map.tally[edge];
+        const int useCount = counts & 3, upCount = counts >> 2;
+        counts =
+            uint8_t(std::min(useCount + 1, 3) | std::min(upCount + int(map.runsUp(use)), 3) << 2);
+    }
+
+    MeshEdgeMap& map;
+    std::vector<uint32_t> start;  // uses at lower end id are order[start[id] .. start[id + 1])
+    std::vector<uint32_t> order;
+};
+
+}  // namespace
+
+bool MeshEdgeMap::isCollapsed(uint32_t triangle) const {
+    return hasTwoCornersAtOnePosition(cornerPositions.data() + 3 * size_t(triangle));
+}
+
+bool buildMeshEdgeMap(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
+                      uint32_t triangleCount, MeshEdgeMap& map) {
+    std::vector<uint32_t> cornerPositions;
+    return findCornerPositions(vertices, vertexCount, indices, triangleCount, cornerPositions) &&
+           buildMeshEdgeMap(std::move(cornerPositions), map);
+}
+
+bool buildMeshEdgeMap(std::vector<uint32_t> cornerPositions, MeshEdgeMap& map) {
+    try {
+        MeshEdgeMap result;
+        result.cornerPositions = std::move(cornerPositions);
+        EdgeSorter(result).findEdges();
+        map = std::move(result);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool findCornerPositions(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
+                         uint32_t triangleCount, std::vector<uint32_t>& cornerPositions) {
+    try {
+        cornerPositions = weldCornerPositions(vertices, vertexCount, indices, triangleCount);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool findFirstEqualTriangles(const MeshEdgeMap& map, std::vector<uint32_t>& firstTriangle) {
+    try {
+        const uint32_t triangleCount = uint32_t(map.cornerPositions.size() / 3);
+        firstTriangle.resize(triangleCount);
+        CornerWelder<TrianglePositions>::findRepresentatives(
+            TrianglePositions(map.cornerPositions.data()), triangleCount, firstTriangle.data());
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace stlmesh

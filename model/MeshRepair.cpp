@@ -1,0 +1,189 @@
+#include <new>
+
+#include <stlmesh/Float3Math.h>
+#include <stlmesh/MeshEdgeMap.h>
+#include <stlmesh/MeshMeasures.h>
+#include <stlmesh/MeshRepair.h>
+#include <stlmesh/StlModel.h>
+
+#include "FacetCleanup.h"
+#include "FacetOrientation.h"
+#include "HoleFilling.h"
+#include "RepairMesh.h"
+#include "VertexMerge.h"
+
+namespace stlmesh {
+
+namespace {
+
+// The normals the input's facets came with.
+struct GivenNormals {
+    const Float3* normals;
+    uint32_t count;
+};
+
+// Steps 1 to 4: what leaves the mesh. Returns the map of what is left.
+MeshEdgeMap removeFacets(RepairMesh& mesh, const MeshRepairOptions& options,
+                         MeshRepairReport& report) {
+    if (options.tolerance > 0.0f)
+        report.verticesMerged = mergeCloseVertices(mesh, options.tolerance);
+    MeshEdgeMap map = mapEdges(mesh);
+    if (removeDegenerateAndDuplicateFacets(mesh, map, report.degenerateFacetsRemoved,
+                                           report.duplicateFacetsRemoved))
+        map = mapEdges(mesh);
+    if (options.smallComponentFacets > 0) {
+        report.smallComponentFacetsRemoved = removeSmallComponents(
+            mesh, map, options.smallComponentFacets, report.smallComponentsRemoved);
+        if (report.smallComponentFacetsRemoved > 0) map = mapEdges(mesh);
+    }
+    return map;
+}
+
+bool anyFlip(const Orientation& orientation) {
+    for (uint8_t flip : orientation.flip)
+        if (flip) return true;
+    return false;
+}
+
+// Steps 5 to 7: orient, fill, orient what the fills joined, face outward.
+// Returns the map of the result as checkMeshHealth can take it: built after
+// every flip but those of whole parts outward.
+MeshEdgeMap orientAndFill(RepairMesh& mesh, MeshEdgeMap map, const MeshRepairOptions& options,
+                          MeshRepairReport& report) {
+    Orientation orientation = orientConsistently(map);
+    applyFlips(mesh, orientation.flip);
+    bool mapIsStale = anyFlip(orientation);
+    if (options.maxHoleEdges > 0) {
+        const HoleFillCounts holes = fillHoles(mesh, map, orientation.flip, options.maxHoleEdges);
+        report.holesFilled = holes.filled;
+        report.facetsAdded = holes.facetsAdded;
+        report.holesTooLarge = holes.tooLarge;
+        report.holesNotLoops = holes.notLoops;
+        report.holesUnfillable = holes.unfillable;
+        if (holes.facetsAdded > 0) {
+            map = mapEdges(mesh);
+            orientation = orientConsistently(map);
+            applyFlips(mesh, orientation.flip);
+            mapIsStale = anyFlip(orientation);
+        }
+    }
+    // The components stay those of the map: flips change no edge's uses.
+    if (mapIsStale) map = mapEdges(mesh);
+    report.unorientableEdges = orientation.unorientableEdges;
+    report.componentsTurnedOutward = turnClosedComponentsOutward(mesh, orientation.components);
+    return map;
+}
+
+// Step 8, and the positions renumbered in order of first use.
+void emitResult(const RepairMesh& mesh, const GivenNormals& given, RepairedMesh& result,
+                MeshRepairReport& report) {
+    std::vector<uint32_t> numberOf(mesh.positions.size(), UINT32_MAX);
+    result.indices.resize(mesh.corners.size());
+    for (size_t corner = 0; corner < mesh.corners.size(); ++corner) {
+        uint32_t& number = numberOf[mesh.corners[corner]];
+        if (number == UINT32_MAX) {
+            number = uint32_t(result.positions.size());
+            result.positions.push_back(mesh.positions[mesh.corners[corner]]);
+        }
+        result.indices[corner] = number;
+    }
+    result.facetNormals.resize(mesh.triangleCount());
+    for (uint32_t t = 0; t < mesh.triangleCount(); ++t) {
+        const Float3 p = mesh.corner(t, 0), q = mesh.corner(t, 1), r = mesh.corner(t, 2);
+        const uint32_t source = mesh.source[t];
+        report.facetsFlipped += mesh.flipped[t] && source != RepairMesh::kAddedFacet;
+        if (source != RepairMesh::kAddedFacet && !mesh.flipped[t] && source < given.count) {
+            const Float3 normal = given.normals[source];
+            const bool isZero = normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f;
+            if (!isZero && (parallelogramArea(p, q, r) == 0.0 ||
+                            facetNormalAgreesWithWinding(normal, p, q, r))) {
+                result.facetNormals[t] = normal;
+                continue;
+            }
+        }
+        result.facetNormals[t] = computeFaceNormal(p, q, r);
+        report.normalsRecomputed += source != RepairMesh::kAddedFacet;
+    }
+}
+
+}  // namespace
+
+bool MeshRepairReport::changedAnything() const {
+    return verticesMerged + degenerateFacetsRemoved + duplicateFacetsRemoved +
+               smallComponentFacetsRemoved + facetsFlipped + facetsAdded + normalsRecomputed >
+           0;
+}
+
+bool repairMesh(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
+                uint32_t indexCount, const Float3* facetNormals, uint32_t facetNormalCount,
+                const MeshRepairOptions& options, RepairedMesh& result, MeshRepairReport& report) {
+    const uint32_t triangleCount = indexCount / 3;
+    try {
+        MeshRepairReport steps;
+        RepairedMesh repaired;
+        MeshEdgeMap map;
+        {
+            std::vector<uint32_t> cornerPositions;
+            if (!findCornerPositions(vertices, vertexCount, indices, triangleCount,
+                                     cornerPositions))
+                return false;
+            RepairMesh mesh = makeRepairMesh(vertices, cornerPositions);
+            cornerPositions = std::vector<uint32_t>();
+            map = orientAndFill(mesh, removeFacets(mesh, options, steps), options, steps);
+            emitResult(mesh, {facetNormals, facetNormalCount}, repaired, steps);
+        }
+        if (!checkMeshHealth(reinterpret_cast<const float*>(repaired.positions.data()),
+                             uint32_t(repaired.positions.size()), repaired.indices.data(),
+                             uint32_t(repaired.indices.size()), repaired.facetNormals.data(),
+                             repaired.triangleCount(), map, steps.after))
+            return false;
+        result = std::move(repaired);
+        report = steps;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool repairMesh(const StlModel& model, const MeshRepairOptions& options, RepairedMesh& result,
+                MeshRepairReport& report) {
+    const std::vector<Float3>& facetNormals = model.getFaceNormals();
+    return repairMesh(model.vertexData(), model.vertexCount(), model.indexData(),
+                      model.indexCount(), facetNormals.data(), uint32_t(facetNormals.size()),
+                      options, result, report);
+}
+
+bool storeRepairedMesh(const RepairedMesh& mesh, StlModel& model) {
+    try {
+        const uint32_t positionCount = uint32_t(mesh.positions.size());
+        const uint32_t triangleCount = mesh.triangleCount();
+        const size_t vertexCount = size_t(positionCount) + triangleCount;
+        std::vector<float> vertices(3 * vertexCount), normals(3 * vertexCount, 0.0f);
+        for (uint32_t v = 0; v < positionCount; ++v) {
+            vertices[3 * size_t(v)] = mesh.positions[v].x;
+            vertices[3 * size_t(v) + 1] = mesh.positions[v].y;
+            vertices[3 * size_t(v) + 2] = mesh.positions[v].z;
+        }
+        std::vector<uint32_t> indices(mesh.indices);
+        for (uint32_t t = 0; t < triangleCount; ++t) {
+            const size_t own = size_t(positionCount) + t;
+            const Float3& p = mesh.positions[mesh.indices[3 * size_t(t)]];
+            const Float3& n = mesh.facetNormals[t];
+            vertices[3 * own] = p.x;
+            vertices[3 * own + 1] = p.y;
+            vertices[3 * own + 2] = p.z;
+            normals[3 * own] = n.x;
+            normals[3 * own + 1] = n.y;
+            normals[3 * own + 2] = n.z;
+            indices[3 * size_t(t)] = uint32_t(own);
+        }
+        model.setMesh(vertices.data(), uint32_t(vertexCount), normals.data(), uint32_t(vertexCount),
+                      indices.data(), uint32_t(indices.size()));
+        return model.vertexCount() == vertexCount && model.indexCount() == indices.size() &&
+               (triangleCount == 0 || model.indexData()[0] == positionCount);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace stlmesh

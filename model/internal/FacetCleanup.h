@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include <stlmesh/MeshEdgeMap.h>
+
+#include "RepairMesh.h"
+
+namespace stlmesh {
+
+// The repair's removals, each on a mesh and its current edge map (the map's
+// triangles are the mesh's). All throw std::bad_alloc.
+
+// Degenerate facets and exact duplicates, both found on the one map: facets
+// with two corners at one position or a corner that is not finite, those of
+// zero area unless each of their edges has exactly two uses (there they
+// close the surface), and then facets with the corner positions of an
+// earlier one, in any order. Returns whether it removed any; the map is
+// stale then.
+bool removeDegenerateAndDuplicateFacets(RepairMesh& mesh, const MeshEdgeMap& map,
+                                        uint32_t& degenerateRemoved, uint32_t& duplicatesRemoved);
+
+// Components joined through shared edges (of any number of uses) that have
+// fewer than minimumFacets facets; componentsRemoved counts them. Returns
+// how many facets it removed; the map is stale once that is above zero.
+uint32_t removeSmallComponents(RepairMesh& mesh, const MeshEdgeMap& map, uint32_t minimumFacets,
+                               uint32_t& componentsRemoved);
+
+}  // namespace stlmesh

@@ -1,0 +1,206 @@
+#include "FacetOrientation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace stlmesh {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr uint32_t kNoUse = UINT32_MAX;
+constexpr uint32_t kUnreached = UINT32_MAX;
+
+// For every use of a manifold edge, the edge's other use.
+std::vector<uint32_t> otherUses(const MeshEdgeMap& map) {
+    std::vector<uint32_t> other(map.useCount(), kNoUse);
+    for (uint32_t use = 0; use < map.useCount(); ++use) {
+        const uint32_t first = map.edgeOfUse[use];
+        if (first != use && map.edgeUses(use) == 2) {
+            other[use] = first;
+            other[first] = use;
+        }
+    }
+    return other;
+}
+
+struct Flood {
+    const MeshEdgeMap& map;
+    const std::vector<uint32_t>& other;
+    std::vector<uint32_t>& componentOf;
+    Orientation& result;
+};
+
+// Floods one component from `seed`, then keeps the side most of it had.
+void floodComponent(Flood& flood, uint32_t seed, uint32_t component) {
+    Orientation& result = flood.result;
+    std::vector<uint32_t>& facets = result.components.facets;
+    const size_t first = facets.size();
+    bool closed = true;
+    flood.componentOf[seed] = component;
+    facets.push_back(seed);
+    for (size_t next = first; next < facets.size(); ++next) {
+        const uint32_t t = facets[next];
+        for (uint32_t use = 3 * t; use < 3 * t + 3; ++use) {
+            const uint32_t partner = flood.other[use];
+            if (partner == kNoUse) {
+                closed = false;
+                continue;
+            }
+            const uint32_t n = partner / 3;
+            // Opposite directions agree; the same direction needs one of the
+            // two reversed.
+            const uint8_t wanted =
+                result.flip[t] ^ uint8_t(flood.map.runsUp(use) == flood.map.runsUp(partner));
+            if (flood.componentOf[n] == kUnreached) {
+                flood.componentOf[n] = component;
+                result.flip[n] = wanted;
+                facets.push_back(n);
+            } else if (result.flip[n] != wanted) {
+                closed = false;
+                result.unorientableEdges += use < partner;
+            }
+        }
+    }
+    const size_t size = facets.size() - first;
+    size_t flipped = 0;
+    for (size_t i = first; i < facets.size(); ++i) flipped += result.flip[facets[i]];
+    if (2 * flipped > size) {
+        for (size_t i = first; i < facets.size(); ++i) result.flip[facets[i]] ^= 1;
+    }
+    result.components.closed.push_back(closed);
+    result.components.start.push_back(uint32_t(facets.size()));
+}
+
+struct Box {
+    double low[3] = {INFINITY, INFINITY, INFINITY};
+    double high[3] = {-INFINITY, -INFINITY, -INFINITY};
+
+    void add(const Float3& p) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int i = 0; i < 3; ++i) {
+            low[i] = std::min(low[i], c[i]);
+            high[i] = std::max(high[i], c[i]);
+        }
+    }
+    bool contains(const double (&p)[3]) const {
+        for (int i = 0; i < 3; ++i)
+            if (p[i] < low[i] || p[i] > high[i]) return false;
+        return true;
+    }
+};
+
+void differenceOf(const Float3& p, const double (&origin)[3], double (&d)[3]) {
+    d[0] = p.x - origin[0];
+    d[1] = p.y - origin[1];
+    d[2] = p.z - origin[2];
+}
+
+double dot3(const double (&a)[3], const double (&b)[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+double triple(const double (&a)[3], const double (&b)[3], const double (&c)[3]) {
+    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+           a[2] * (b[0] * c[1] - b[1] * c[0]);
+}
+
+// Six times the signed volume, taken about the component's first corner so
+// that a part far from the origin keeps its digits.
+double signedVolume(const RepairMesh& mesh, const uint32_t* facets, size_t count) {
+    const Float3 o = mesh.corner(facets[0], 0);
+    const double origin[3] = {o.x, o.y, o.z};
+    double volume = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        double a[3], b[3], c[3];
+        differenceOf(mesh.corner(facets[i], 0), origin, a);
+        differenceOf(mesh.corner(facets[i], 1), origin, b);
+        differenceOf(mesh.corner(facets[i], 2), origin, c);
+        volume += triple(a, b, c);
+    }
+    return volume;
+}
+
+// How many times the closed surface winds around the point: the solid angles
+// of its facets seen from there (Van Oosterom and Strackee), over 4 pi.
+double windingNumber(const RepairMesh& mesh, const uint32_t* facets, size_t count,
+                     const double (&point)[3]) {
+    double total = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        double a[3], b[3], c[3];
+        differenceOf(mesh.corner(facets[i], 0), point, a);
+        differenceOf(mesh.corner(facets[i], 1), point, b);
+        differenceOf(mesh.corner(facets[i], 2), point, c);
+        const double la = std::sqrt(dot3(a, a)), lb = std::sqrt(dot3(b, b)),
+                     lc = std::sqrt(dot3(c, c));
+        const double denominator =
+            la * lb * lc + dot3(a, b) * lc + dot3(a, c) * lb + dot3(b, c) * la;
+        total += 2.0 * std::atan2(triple(a, b, c), denominator);
+    }
+    return total / (4.0 * kPi);
+}
+
+void centroidOf(const RepairMesh& mesh, uint32_t facet, double (&point)[3]) {
+    const Float3 p = mesh.corner(facet, 0), q = mesh.corner(facet, 1), r = mesh.corner(facet, 2);
+    point[0] = (double(p.x) + q.x + r.x) / 3.0;
+    point[1] = (double(p.y) + q.y + r.y) / 3.0;
+    point[2] = (double(p.z) + q.z + r.z) / 3.0;
+}
+
+}  // namespace
+
+Orientation orientConsistently(const MeshEdgeMap& map) {
+    const uint32_t triangleCount = map.useCount() / 3;
+    const std::vector<uint32_t> other = otherUses(map);
+    std::vector<uint32_t> componentOf(triangleCount, kUnreached);
+    Orientation result;
+    result.flip.assign(triangleCount, 0);
+    result.components.facets.reserve(triangleCount);
+    result.components.start.push_back(0);
+    Flood flood{map, other, componentOf, result};
+    for (uint32_t t = 0; t < triangleCount; ++t) {
+        if (componentOf[t] == kUnreached) floodComponent(flood, t, result.components.count());
+    }
+    return result;
+}
+
+void applyFlips(RepairMesh& mesh, const std::vector<uint8_t>& flip) {
+    for (uint32_t t = 0; t < mesh.triangleCount(); ++t)
+        if (flip[t]) mesh.flip(t);
+}
+
+uint32_t turnClosedComponentsOutward(RepairMesh& mesh, const FacetComponents& components) {
+    std::vector<uint32_t> closed;
+    std::vector<Box> boxes;
+    for (uint32_t c = 0; c < components.count(); ++c) {
+        if (!components.closed[c]) continue;
+        closed.push_back(c);
+        Box box;
+        for (uint32_t i = components.start[c]; i < components.start[c + 1]; ++i)
+            for (int k = 0; k < 3; ++k) box.add(mesh.corner(components.facets[i], k));
+        boxes.push_back(box);
+    }
+    auto facetsOf = [&](uint32_t c) { return components.facets.data() + components.start[c]; };
+    auto sizeOf = [&](uint32_t c) { return size_t(components.start[c + 1] - components.start[c]); };
+    uint32_t turned = 0;
+    for (size_t i = 0; i < closed.size(); ++i) {
+        const uint32_t c = closed[i];
+        if (!(signedVolume(mesh, facetsOf(c), sizeOf(c)) < 0.0)) continue;
+        double point[3];
+        centroidOf(mesh, facetsOf(c)[0], point);
+        bool enclosed = false;
+        for (size_t j = 0; j < closed.size() && !enclosed; ++j) {
+            if (j == i || !boxes[j].contains(point)) continue;
+            const double winding =
+                windingNumber(mesh, facetsOf(closed[j]), sizeOf(closed[j]), point);
+            enclosed = std::fabs(winding) > 0.5;
+        }
+        if (enclosed) continue;
+        for (size_t k = 0; k < sizeOf(c); ++k) mesh.flip(facetsOf(c)[k]);
+        ++turned;
+    }
+    return turned;
+}
+
+}  // namespace stlmesh
