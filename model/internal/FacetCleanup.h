@@ -12,11 +12,10 @@ namespace stlmesh {
 // triangles are the mesh's). All throw std::bad_alloc.
 
 // Degenerate facets and exact duplicates, both found on the one map: facets
-// with two corners at one position or a corner that is not finite, those of
-// zero area unless each of their edges has exactly two uses (there they
-// close the surface), and then facets with the corner positions of an
-// earlier one, in any order. Returns whether it removed any; the map is
-// stale then.
+// with two corners at one position or a corner that is not finite, always;
+// facets of zero area and facets with the corner positions of an earlier
+// one (in any order) only where no edge of two or more facets is left with
+// one. Returns whether it removed any; the map is stale then.
 bool removeDegenerateAndDuplicateFacets(RepairMesh& mesh, const MeshEdgeMap& map,
                                         uint32_t& degenerateRemoved, uint32_t& duplicatesRemoved);
 

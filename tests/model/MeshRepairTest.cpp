@@ -284,6 +284,29 @@ TEST(MeshRepair, NonManifoldEdgesAndHolesOverTheLimitAreReportedNotGuessed) {
     EXPECT_FALSE(limited.report.after.isSound());
 }
 
+// A zero-area facet or a copy that holds the surface together stays: taking
+// it out would open edges that only it closes.
+TEST(MeshRepair, RemovalsNeverOpenTheSurface) {
+    // The cube's first facet split at the middle of its first edge, the
+    // sliver between the halves and the side facet across that edge.
+    std::vector<Facet> tJunction = cube();
+    const Facet first = tJunction[0];
+    const Float3 a = first.corners[0], b = first.corners[1], c = first.corners[2];
+    const Float3 m{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+    tJunction[0] = {first.normal, {a, m, c}};
+    tJunction.push_back({first.normal, {m, b, c}});
+    tJunction.push_back({{0, 0, 0}, {a, b, m}});
+    const Facet lone{{0, 0, 1}, {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)}};
+    for (const std::vector<Facet>& facets : {tJunction, std::vector<Facet>{lone, reversed(lone)}}) {
+        MeshHealth before;
+        ASSERT_TRUE(checkMeshHealth(modelOf(facets), before));
+        ASSERT_TRUE(before.isSound());
+        const Repaired result = repaired(facets);
+        EXPECT_EQ(result.mesh.triangleCount(), facets.size());
+        EXPECT_TRUE(result.health.isSound());
+    }
+}
+
 // A cavity faces inward; only a part that nothing encloses is turned.
 TEST(MeshRepair, EnclosedInsideOutPartIsACavityAndKeepsItsSide) {
     const Repaired hollow = repaired(plus(cube(), insideOut(cube(0.5f))));

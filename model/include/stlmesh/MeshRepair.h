@@ -18,13 +18,14 @@ class StlModel;
 //     (Euclidean) of an earlier kept position moves onto the lowest-numbered
 //     such one. Without it positions join only when exactly equal, as the
 //     read and the check join them.
-//  2. Remove degenerate facets: those with two corners at one position, with
-//     a corner that is not finite, and those of zero area, except a zero-area
-//     facet whose every edge is shared with exactly one other facet: it
-//     closes the surface there (a sliver at a T-junction), and only the same
-//     sliver could fill the hole its removal would open.
+//  2. Remove degenerate facets: those with two corners at one position or
+//     with a corner that is not finite, and those of zero area.
 //  3. Remove exact duplicates: a facet with the corner positions of an
 //     earlier one, in any order and either winding.
+//     Zero-area facets and duplicates go only where no edge of two or more
+//     facets is left with one: a sliver at a T-junction, whose every edge has
+//     one other facet, closes the surface there, and so does the copy of a
+//     facet whose edges only the two copies share; they stay.
 //  4. Remove small components (only with smallComponentFacets above zero):
 //     facets joined through shared edges, in groups of fewer facets.
 //  5. Orient: in every component joined through manifold edges (edges of two
