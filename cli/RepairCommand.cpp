@@ -118,14 +118,14 @@ SubcommandRun setUpRepair(CLI::App& command) {
         ->type_name("K");
     command.footer(
         "Steps, in order: merge vertices within --tolerance; remove degenerate facets (zero\n"
-        "area, or a corner not finite) and exact duplicates; remove parts smaller than\n"
-        "--remove-small; orient every part's facets alike; fill holes of up to --max-hole-edges\n"
-        "edges along the surface around them; turn closed parts that are inside out (and lie in\n"
-        "no other closed part) outward; give new normals to facets whose normal disagrees with\n"
-        "their winding. Edges of three or more facets are reported, never guessed at. A sound\n"
-        "mesh is written unchanged. Without --ascii or --binary, OUT gets the encoding of IN; it\n"
-        "is written to a temporary file beside it and renamed over it once complete, so IN may\n"
-        "be OUT. Exit status 0 when the result is sound, 3 when it is not.");
+        "area, or a corner not finite) and exact duplicates, where that opens no edge; remove\n"
+        "parts smaller than --remove-small; orient every part's facets alike; fill holes of up\n"
+        "to --max-hole-edges edges along the surface around them; turn closed parts that are\n"
+        "inside out (and lie in no other closed part) outward; give new normals to facets whose\n"
+        "normal disagrees with their winding. Edges of three or more facets are reported, never\n"
+        "guessed at. A sound mesh is written unchanged. Without --ascii or --binary, OUT gets\n"
+        "the encoding of IN; it is written to a temporary file beside it and renamed over it\n"
+        "once complete, so IN may be OUT. Exit status 0 when the result is sound, 3 when not.");
     return [options](ToolStreams& streams) {
         if (options->outPath.empty() && !options->dryRun) {
             streams.err << "stltool: repair: -o OUT or --dry-run is required\n"

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <new>
+#include <unordered_map>
 
 #include <stlmesh/MeshEdgeMap.h>
 #include <stlmesh/ParallelFor.h>
@@ -9,11 +11,10 @@
 
 namespace stlmesh {
 
-// Vertices are welded by position with the read's own welder (which gives
-// every corner a position id, the number of the lowest vertex there), and so
-// are triangles by their set of position ids: WeldKey compares and hashes any
-// 32-bit words, and the ids are such words. Edges are sorted out by their
-// ids (EdgeSorter).
+// Vertices are welded by position with the read's own welder, which gives
+// every corner a position id (the number of the lowest vertex there). Edges
+// and equal triangles are then sorted out by those ids (EdgeSorter,
+// EqualTriangles).
 
 namespace {
 
@@ -45,29 +46,6 @@ bool hasTwoCornersAtOnePosition(const uint32_t* cornerPositions) {
     return cornerPositions[0] == cornerPositions[1] || cornerPositions[1] == cornerPositions[2] ||
            cornerPositions[0] == cornerPositions[2];
 }
-
-// Triangles keyed by their position ids in ascending order, so that the
-// same corners in any order and either winding are one key.
-class TrianglePositions {
-public:
-    using Key = WeldKey<3>;
-
-    explicit TrianglePositions(const uint32_t* cornerPositionArray)
-        : cornerPositions(cornerPositionArray) {}
-
-    const void* location(uint32_t triangle) const { return cornerPositions + 3 * size_t(triangle); }
-    bool key(uint32_t triangle, Key& key) const {
-        const uint32_t* corners = cornerPositions + 3 * size_t(triangle);
-        key.words[0] = corners[0];
-        key.words[1] = corners[1];
-        key.words[2] = corners[2];
-        std::sort(key.words, key.words + 3);
-        return true;
-    }
-
-private:
-    const uint32_t* cornerPositions;
-};
 
 std::vector<uint32_t> weldCornerPositions(const float* vertices, uint32_t vertexCount,
                                           const uint32_t* indices, uint32_t triangleCount) {
@@ -167,6 +145,85 @@ private:
     std::vector<uint32_t> order;
 };
 
+// Triangles with the same corner positions share the edge between their two
+// lowest position ids and their highest id: sorted by that edge (counting
+// sort on its first use), the few at each edge are compared by that id.
+// Collapsed triangles have no edge and are matched by a hash of their ids.
+class EqualTriangles {
+public:
+    explicit EqualTriangles(MeshEdgeMap& edgeMap) : map(edgeMap) {}
+
+    void find() {
+        const uint32_t triangleCount = map.useCount() / 3;
+        map.firstEqualTriangle.resize(triangleCount);
+        for (uint32_t t = 0; t < triangleCount; ++t) map.firstEqualTriangle[t] = t;
+        sortByLowEdge(triangleCount);
+        for (size_t edge = 0; edge + 1 < start.size(); ++edge)
+            matchAt(start[edge], start[edge + 1]);
+        matchCollapsed(triangleCount);
+    }
+
+private:
+    // The use between the two lower ids of a triangle without equal ids.
+    uint32_t lowEdge(uint32_t triangle) const {
+        const uint32_t top = highestId(triangle);
+        for (uint32_t use = 3 * triangle; use < 3 * triangle + 2; ++use)
+            if (map.tail(use) != top && map.head(use) != top) return map.edgeOfUse[use];
+        return map.edgeOfUse[3 * triangle + 2];
+    }
+    uint32_t highestId(uint32_t triangle) const {
+        const uint32_t* ids = map.cornerPositions.data() + 3 * size_t(triangle);
+        return std::max({ids[0], ids[1], ids[2]});
+    }
+
+    void sortByLowEdge(uint32_t triangleCount) {
+        start.assign(size_t(map.useCount()) + 1, 0);
+        for (uint32_t t = 0; t < triangleCount; ++t)
+            if (!map.isCollapsed(t)) ++start[lowEdge(t) + 1];
+        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        order.resize(start.back());
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (uint32_t t = 0; t < triangleCount; ++t)
+            if (!map.isCollapsed(t)) order[next[lowEdge(t)]++] = t;
+    }
+
+    // Triangles order[first .. last) share their low edge and are in
+    // ascending order; sorted by highest id (then number) when many, so a
+    // crafted fan around one edge costs n log n.
+    void matchAt(uint32_t first, uint32_t last) {
+        if (last - first < 2) return;
+        std::sort(order.begin() + first, order.begin() + last, [&](uint32_t a, uint32_t b) {
+            const uint32_t ha = highestId(a), hb = highestId(b);
+            return ha != hb ? ha < hb : a < b;
+        });
+        for (uint32_t i = first + 1; i < last; ++i)
+            if (highestId(order[i]) == highestId(order[i - 1]))
+                map.firstEqualTriangle[order[i]] = map.firstEqualTriangle[order[i - 1]];
+    }
+
+    struct IdsHash {
+        size_t operator()(const std::array<uint32_t, 3>& ids) const {
+            return size_t((uint64_t(ids[0]) * 0x9E3779B97F4A7C15ull) ^
+                          (uint64_t(ids[1]) * 0xC2B2AE3D27D4EB4Full) ^ ids[2]);
+        }
+    };
+
+    void matchCollapsed(uint32_t triangleCount) {
+        std::unordered_map<std::array<uint32_t, 3>, uint32_t, IdsHash> firstWithIds;
+        for (uint32_t t = 0; t < triangleCount; ++t) {
+            if (!map.isCollapsed(t)) continue;
+            const uint32_t* corners = map.cornerPositions.data() + 3 * size_t(t);
+            std::array<uint32_t, 3> ids{corners[0], corners[1], corners[2]};
+            std::sort(ids.begin(), ids.end());
+            map.firstEqualTriangle[t] = firstWithIds.emplace(ids, t).first->second;
+        }
+    }
+
+    MeshEdgeMap& map;
+    std::vector<uint32_t> start;  // triangles at low edge e are order[start[e] .. start[e + 1])
+    std::vector<uint32_t> order;
+};
+
 }  // namespace
 
 bool MeshEdgeMap::isCollapsed(uint32_t triangle) const {
@@ -185,6 +242,7 @@ bool buildMeshEdgeMap(std::vector<uint32_t> cornerPositions, MeshEdgeMap& map) {
         MeshEdgeMap result;
         result.cornerPositions = std::move(cornerPositions);
         EdgeSorter(result).findEdges();
+        EqualTriangles(result).find();
         map = std::move(result);
         return true;
     } catch (const std::bad_alloc&) {
@@ -196,18 +254,6 @@ bool findCornerPositions(const float* vertices, uint32_t vertexCount, const uint
                          uint32_t triangleCount, std::vector<uint32_t>& cornerPositions) {
     try {
         cornerPositions = weldCornerPositions(vertices, vertexCount, indices, triangleCount);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-bool findFirstEqualTriangles(const MeshEdgeMap& map, std::vector<uint32_t>& firstTriangle) {
-    try {
-        const uint32_t triangleCount = uint32_t(map.cornerPositions.size() / 3);
-        firstTriangle.resize(triangleCount);
-        CornerWelder<TrianglePositions>::findRepresentatives(
-            TrianglePositions(map.cornerPositions.data()), triangleCount, firstTriangle.data());
         return true;
     } catch (const std::bad_alloc&) {
         return false;

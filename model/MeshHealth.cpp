@@ -75,8 +75,7 @@ void countEdges(const MeshEdgeMap& map, MeshHealth& health) {
 }
 
 void countDuplicateTriangles(const MeshEdgeMap& map, MeshHealth& health) {
-    std::vector<uint32_t> firstTriangle;
-    if (!findFirstEqualTriangles(map, firstTriangle)) throw std::bad_alloc();
+    const std::vector<uint32_t>& firstTriangle = map.firstEqualTriangle;
     for (uint32_t t = 0; t < firstTriangle.size(); ++t)
         health.duplicateTriangles += firstTriangle[t] != t;
 }

@@ -119,8 +119,7 @@ void join(std::vector<uint32_t>& parent, uint32_t a, uint32_t b) {
 
 bool removeDegenerateAndDuplicateFacets(RepairMesh& mesh, const MeshEdgeMap& map,
                                         uint32_t& degenerateRemoved, uint32_t& duplicatesRemoved) {
-    std::vector<uint32_t> firstTriangle;
-    if (!findFirstEqualTriangles(map, firstTriangle)) throw std::bad_alloc();
+    const std::vector<uint32_t>& firstTriangle = map.firstEqualTriangle;
     std::vector<uint8_t> keep(mesh.triangleCount(), 1);
     GuardedRemoval removal(map, keep);
     for (uint32_t t = 0; t < mesh.triangleCount(); ++t) {

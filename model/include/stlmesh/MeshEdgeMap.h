@@ -20,6 +20,9 @@ struct MeshEdgeMap {
     // For every use, the first use of its edge (itself for the first; a use
     // of a collapsed triangle names itself too, and has no uses counted).
     std::vector<uint32_t> edgeOfUse;
+    // For every triangle, the lowest-numbered triangle with the same corner
+    // positions in any order and either winding (itself when none).
+    std::vector<uint32_t> firstEqualTriangle;
 
     uint32_t useCount() const { return uint32_t(cornerPositions.size()); }
     // How many uses the edge of `use` has, counted to at most 3 (which tells
@@ -47,7 +50,7 @@ bool findCornerPositions(const float* vertices, uint32_t vertexCount, const uint
 // Maps the edges of the first triangleCount triangles: vertex v is
 // vertices[3v .. 3v+2], triangle t is indices[3t .. 3t+2]. Precondition:
 // every index is below vertexCount. Time linear in the corners, on a few
-// threads; memory 9 bytes a corner. Returns false, with map untouched, only
+// threads; memory about 11 bytes a corner. Returns false, with map untouched, only
 // when the memory cannot be had.
 bool buildMeshEdgeMap(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
                       uint32_t triangleCount, MeshEdgeMap& map);
@@ -56,10 +59,5 @@ bool buildMeshEdgeMap(const float* vertices, uint32_t vertexCount, const uint32_
 // ids (three per triangle, equal ids exactly where positions are equal),
 // as a mesh of distinct positions has them: no weld of the positions.
 bool buildMeshEdgeMap(std::vector<uint32_t> cornerPositions, MeshEdgeMap& map);
-
-// For every triangle of the map, the lowest-numbered triangle with the same
-// corner positions in any order and either winding (itself when none).
-// Linear time; false only when memory runs out.
-bool findFirstEqualTriangles(const MeshEdgeMap& map, std::vector<uint32_t>& firstTriangle);
 
 }  // namespace stlmesh
