@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
-#include <cmath>
+#include <cfloat>
+#include <cstdint>
 #include <memory>
 
 #include <stlmesh/MemoryReuse.h>
@@ -8,6 +9,7 @@
 #include <stlmesh/StlFileFacts.h>
 #include <stlmesh/StlModel.h>
 
+#include "CheckedOptions.h"
 #include "ExitCode.h"
 #include "FileReport.h"
 #include "ModelRead.h"
@@ -21,7 +23,9 @@ using stlmesh::RepairedMesh;
 using stlmesh::repairMesh;
 using stlmesh::repairReport;
 using stlmesh::ReportFields;
+using stlmesh::StlFileFacts;
 using stlmesh::StlModel;
+using stlmesh::StlWriteOptions;
 using stlmesh::storeRepairedMesh;
 
 namespace {
@@ -43,15 +47,20 @@ FileReport describeRepair(const RepairCommandOptions& options, const MeshRepairR
     return FileReport(options.inPath, std::move(fields));
 }
 
+// Lossless, as convert writes: every float's digits and the input's own
+// solid name or header text.
 bool writeRepaired(ToolStreams& streams, const RepairCommandOptions& options,
-                   const RepairedMesh& repaired, bool inputIsAscii) {
-    const bool binary = options.binary || (!options.ascii && !inputIsAscii);
+                   const RepairedMesh& repaired, const StlFileFacts& input) {
+    StlWriteOptions writing;
+    writing.binary = options.binary || (!options.ascii && !input.ascii);
+    writing.exactDigits = true;
+    writing.name = input.headerText.c_str();
     StlModel output;
     if (!storeRepairedMesh(repaired, output)) {
         reportFileError(streams.err, options.outPath, "Not enough memory to write the mesh.");
         return false;
     }
-    if (!output.save(options.outPath.c_str(), binary, nullptr)) {
+    if (!output.save(options.outPath.c_str(), writing)) {
         reportFileError(streams.err, options.outPath, output.getErrorMessage());
         return false;
     }
@@ -65,7 +74,7 @@ int repair(ToolStreams& streams, const RepairCommandOptions& options) {
     keepFreedMemoryForReuse(8 * probeStlFile(options.inPath).sizeBytes);
     RepairedMesh repaired;
     MeshRepairReport report;
-    bool inputIsAscii = false;
+    StlFileFacts input;
     {
         StlModel model;
         if (!readModelShowingProgress(streams, options.inPath, model)) {
@@ -76,10 +85,9 @@ int repair(ToolStreams& streams, const RepairCommandOptions& options) {
             reportFileError(streams.err, options.inPath, "Not enough memory to repair the mesh.");
             return kExitFileError;
         }
-        inputIsAscii = model.fileFacts().ascii;
+        input = model.fileFacts();
     }
-    if (!options.dryRun && !writeRepaired(streams, options, repaired, inputIsAscii))
-        return kExitFileError;
+    if (!options.dryRun && !writeRepaired(streams, options, repaired, input)) return kExitFileError;
     const FileReport fileReport = describeRepair(options, report);
     if (options.json) {
         fileReport.printJson(streams.out);
@@ -102,19 +110,15 @@ SubcommandRun setUpRepair(CLI::App& command) {
     CLI::Option* ascii = command.add_flag("--ascii", options->ascii, "Write ASCII STL");
     command.add_flag("--binary", options->binary, "Write binary STL")->excludes(ascii);
     command.add_flag("--json", options->json, "The report as one JSON object (JSON Lines)");
-    command
-        .add_option("--tolerance", options->repair.tolerance,
-                    "Merge vertices closer than D first (default 0: exactly equal only)")
-        ->type_name("D")
-        ->check(CLI::NonNegativeNumber);
-    command
-        .add_option("--max-hole-edges", options->repair.maxHoleEdges,
-                    "Fill holes of up to N edges (0: none; default 64, at most 1000)")
-        ->type_name("N")
-        ->check(CLI::Range(0u, 1000u));
-    command
-        .add_option("--remove-small", options->repair.smallComponentFacets,
-                    "Remove parts of fewer than K facets (default 0: none)")
+    addFloatOption(command, "--tolerance", options->repair.tolerance,
+                   "Merge vertices closer than D first (default 0: exactly equal only)",
+                   {0.0f, FLT_MAX, false, "a finite number >= 0"})
+        ->type_name("D");
+    addWholeNumberOption(command, "--max-hole-edges", options->repair.maxHoleEdges,
+                         "Fill holes of up to N edges (0: none; default 64, at most 1000)", 0, 1000)
+        ->type_name("N");
+    addWholeNumberOption(command, "--remove-small", options->repair.smallComponentFacets,
+                         "Remove parts of fewer than K facets (default 0: none)", 0, UINT32_MAX)
         ->type_name("K");
     command.footer(
         "Steps, in order: merge vertices within --tolerance; remove degenerate facets (zero\n"

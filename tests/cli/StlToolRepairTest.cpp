@@ -53,6 +53,17 @@ TEST(StlToolRepair, WritesTheRepairedMeshInTheInputsEncodingAndReportsEachStep) 
     }
 }
 
+// Nothing to do: the same bytes, header and normals included.
+TEST(StlToolRepair, SoundBinaryMeshIsWrittenByteForByte) {
+    const std::string directory = makeTestDirectory();
+    const std::string bytes = binaryOf(oddCube());
+    const std::string in = writeIn(directory, "sound.stl", bytes), out = directory + "out.stl";
+    const ToolRun run = runTool({"repair", in, "-o", out, "--json"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(nlohmann::json::parse(run.out)["sound"], true);
+    EXPECT_EQ(readAll(out), bytes);
+}
+
 // A mesh that stays unsound is still written, with what remains, and exit
 // status 3; a dry run writes nothing.
 TEST(StlToolRepair, WhatCannotBeRepairedIsWrittenAndReported) {
