@@ -4,22 +4,18 @@
 #include <string>
 #include <utility>
 
-#include <stlmesh/ModelReport.h>
 #include <stlmesh/StlFileFacts.h>
 
 #include "AppState.h"
 #include "BufferObjects.h"
 #include "DefectView.h"
 #include "FileWatch.h"
+#include "LoadReport.h"
 #include "SceneRenderer.h"
 #include "SlowReadNotice.h"
 #include "Startup.h"
 
 using stlmesh::judgeStlFile;
-using stlmesh::keptViewDistance;
-using stlmesh::ModelFrame;
-using stlmesh::printLoadReport;
-using stlmesh::printModelFrame;
 using stlmesh::StlFileVerdict;
 using stlmesh::StlModel;
 using stlmesh::Stopwatch;

@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include <stlmesh/MemoryReuse.h>
-#include <stlmesh/ModelReport.h>
 
 #include "AppState.h"
 #include "BufferObjects.h"
@@ -15,6 +14,7 @@
 #include "DisplayCheck.h"
 #include "FileWatch.h"
 #include "KeyBindings.h"
+#include "LoadReport.h"
 #include "LoadingFrame.h"
 #include "ModelReload.h"
 #include "MouseControl.h"
@@ -22,14 +22,10 @@
 #include "SlowReadNotice.h"
 #include "VsyncControl.h"
 
-using stlmesh::computeModelFrame;
 using stlmesh::keepFreedMemoryForReuse;
 using stlmesh::measureModel;
-using stlmesh::ModelFrame;
 using stlmesh::ModelMeasures;
 using stlmesh::prefaultMemoryForUpload;
-using stlmesh::printLoadReport;
-using stlmesh::printModelFrame;
 using stlmesh::StlModel;
 
 int setUpWindow(int argc, char** argv) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <stlmesh/ModelReport.h>
-
+#include "ModelFrame.h"
 #include "SceneGlState.h"
 
 // The viewer's start-up: one window, the fixed GL state and light, the model
@@ -27,7 +26,7 @@ double loadModel(int argc, char** argv);
 
 // Derives centre, radius and camera distance from the model's box, stores
 // them in appState and returns them for the report.
-stlmesh::ModelFrame placeCamera();
+ModelFrame placeCamera();
 
 // The whole start-up sequence; returns 0 only if the main loop returns. The
 // usage or version, when the command line asks for one, is printed instead

@@ -12,19 +12,17 @@
 #include <cstring>
 #include <sstream>
 
-#include <stlmesh/ModelReport.h>
 #include <stlmesh/StlModel.h>
 #include <stlmesh/Stopwatch.h>
 
 #include "GlEntryPoints.h"
 #include "GlExtensionRegistry.h"
 #include "MeshSource.h"
+#include "ModelFrame.h"
 #include "Scene.h"
 #include "SceneGlState.h"
 #include "VsyncControl.h"
 
-using stlmesh::computeModelFrame;
-using stlmesh::ModelFrame;
 using stlmesh::StlModel;
 using stlmesh::Stopwatch;
 

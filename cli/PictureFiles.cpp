@@ -6,17 +6,15 @@
 
 #include <stlmesh/MeshFileReader.h>
 #include <stlmesh/MeshFormat.h>
-#include <stlmesh/ModelReport.h>
 #include <stlmesh/StlModel.h>
 
 #include "ExitCode.h"
+#include "ModelFrame.h"
 #include "PngFile.h"
 #include "StrictNumbers.h"
 
-using stlmesh::computeModelFrame;
 using stlmesh::MeshFormat;
 using stlmesh::meshFormatOfPath;
-using stlmesh::ModelFrame;
 using stlmesh::readMeshFile;
 using stlmesh::StlModel;
 

@@ -1,5 +1,5 @@
 #include <stlmesh/InfoReport.h>
-#include <stlmesh/ModelReport.h>
+#include <stlmesh/ModelMeasures.h>
 #include <stlmesh/StlModel.h>
 
 namespace stlmesh {

@@ -13,7 +13,6 @@
 #include "SceneGlState.h"
 
 using stlmesh::BoundingBox;
-using stlmesh::computeModelFrame;
 using stlmesh::FacetColor;
 using stlmesh::StlModel;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <stlmesh/BoundingBox.h>
-#include <stlmesh/ModelReport.h>
 
 #include "MeshSource.h"
+#include "ModelFrame.h"
 
 // The picture of the model, drawn the same way by the viewer's window and by
 // an offscreen context: camera, axes and mesh under the fixed state of
@@ -11,7 +11,7 @@
 
 // How the model is seen: framed from its box, turned and tilted by the user.
 struct SceneView {
-    stlmesh::ModelFrame frame;
+    ModelFrame frame;
     float tiltAngle;  // degrees about the screen's horizontal axis
     float turnAngle;  // degrees about the model's vertical axis, spin included
     bool axesVisible;

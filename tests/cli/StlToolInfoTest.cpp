@@ -4,7 +4,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include <stlmesh/ModelReport.h>
+#include <stlmesh/ModelMeasures.h>
 #include <stlmesh/StlModel.h>
 
 #include "MeshGenerator.h"

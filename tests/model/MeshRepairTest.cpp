@@ -7,7 +7,7 @@
 
 #include <stlmesh/MeshHealth.h>
 #include <stlmesh/MeshRepair.h>
-#include <stlmesh/ModelReport.h>
+#include <stlmesh/ModelMeasures.h>
 #include <stlmesh/StlModel.h>
 
 #include "CubeFixture.h"

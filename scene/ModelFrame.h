@@ -1,16 +1,11 @@
 #pragma once
 
-#include <ostream>
-
 #include <stlmesh/BoundingBox.h>
 #include <stlmesh/Float3.h>
-#include <stlmesh/StlModel.h>
-
-namespace stlmesh {
 
 // Where the camera looks and how far it stands, derived from the model's box.
 struct ModelFrame {
-    Float3 center;
+    stlmesh::Float3 center;
     float radius;        // half the box diagonal
     float viewDistance;  // twice the radius
 };
@@ -19,7 +14,7 @@ struct ModelFrame {
 // taken in double and rounded once to float, so no finite box overflows on
 // the way: a box at its empty-read start values (minima FLT_MAX, maxima
 // -FLT_MAX) gives centre 0 and a radius beyond the float range, infinite.
-ModelFrame computeModelFrame(const BoundingBox& box);
+ModelFrame computeModelFrame(const stlmesh::BoundingBox& box);
 
 // The camera distance after the model changed from `previousRadius` to
 // `radius`: the same multiple of the radius as `distance` was, so a zoom the
@@ -27,25 +22,3 @@ ModelFrame computeModelFrame(const BoundingBox& box);
 // radii). Unchanged when the radius is; twice the new radius when the
 // previous one gives no multiple (zero, as before any model, or not finite).
 float keptViewDistance(float distance, float previousRadius, float radius);
-
-// The mesh's surface area and signed volume (positive when wound
-// counter-clockwise seen from outside), over its whole triangles, the volume
-// taken against the box centre so that it is exact wherever the model lies.
-struct ModelMeasures {
-    double surfaceArea;
-    double volume;
-};
-
-ModelMeasures measureModel(const StlModel& model);
-
-// The load-time, surface-area and volume lines, each line flushed. The first
-// line is preceded and followed by an empty line.
-void printLoadReport(std::ostream& out, double loadSeconds, const StlModel& model);
-
-// The same lines from measures already taken.
-void printLoadReport(std::ostream& out, double loadSeconds, const ModelMeasures& measures);
-
-// The centre, bounding-radius and camera-distance lines, each line flushed.
-void printModelFrame(std::ostream& out, const ModelFrame& frame);
-
-}  // namespace stlmesh

@@ -4,14 +4,9 @@
 #include <cmath>
 #include <sstream>
 
-#include <stlmesh/ModelReport.h>
+#include "LoadReport.h"
 
 using stlmesh::BoundingBox;
-using stlmesh::computeModelFrame;
-using stlmesh::keptViewDistance;
-using stlmesh::ModelFrame;
-using stlmesh::printLoadReport;
-using stlmesh::printModelFrame;
 using stlmesh::StlModel;
 
 namespace {
@@ -40,7 +35,7 @@ const FrameCase frameCases[] = {
      "Center: (0.5, -2, 7)\nBounding Radius: 0\nCamera Dist: 0\n"},
 };
 
-TEST(ModelReport, CentreRadiusAndDistanceFollowTheBox) {
+TEST(ModelFrame, CentreRadiusAndDistanceFollowTheBox) {
     for (const FrameCase& frameCase : frameCases) {
         SCOPED_TRACE(frameCase.name);
         const ModelFrame frame = computeModelFrame(frameCase.box);
@@ -51,7 +46,7 @@ TEST(ModelReport, CentreRadiusAndDistanceFollowTheBox) {
     }
 }
 
-TEST(ModelReport, LoadReportOfAnEmptyModelShowsZeroMeasures) {
+TEST(LoadReport, LoadReportOfAnEmptyModelShowsZeroMeasures) {
     std::ostringstream out;
     printLoadReport(out, 0.25, StlModel());
     EXPECT_EQ(out.str(), "\nLoading Elapsed Time: 0.25 sec.\n\nSurface Area: 0\nVolume: 0\n");
@@ -60,7 +55,7 @@ TEST(ModelReport, LoadReportOfAnEmptyModelShowsZeroMeasures) {
 // A reload keeps the zoom as a multiple of the radius, so the new model
 // shows at the size the old one did and the drag limits (one to ten radii)
 // still hold.
-TEST(ModelReport, ReloadKeepsTheZoomRelativeToTheRadius) {
+TEST(ModelFrame, ReloadKeepsTheZoomRelativeToTheRadius) {
     const float infinity = INFINITY;
     const struct {
         const char* name;
