@@ -8,10 +8,14 @@
 #include <stlmesh/HugePages.h>
 #include <stlmesh/ParallelFor.h>
 #include <stlmesh/Prefetch.h>
+#include <stlmesh/StlModel.h>
 
 #include "RecordCorners.h"
 
 namespace stlmesh {
+
+// The limit the model states is this weld's.
+static_assert(RecordStreamWelder::kMostRecords == StlModel::kMostBinaryRecords);
 
 namespace {
 

@@ -263,6 +263,17 @@ TEST(StlModelAccessors, SizesFollowTheArrays) {
     EXPECT_EQ(std::vector<float>(interleaved, interleaved + 24), expected);
 }
 
+// The byte sizes of the largest arrays a read can make (three vertices and
+// indices per record of the most records read, six floats per vertex) are
+// exact, far above 4 GiB.
+TEST(StlModelAccessors, ByteSizesOfTheLargestMeshesDoNotWrap) {
+    const uint64_t vertices = 3 * StlModel::kMostBinaryRecords;
+    EXPECT_EQ(StlModel::vectorArrayBytes(vertices), 25769803716u);
+    EXPECT_EQ(StlModel::indexArrayBytes(vertices), 8589934572u);
+    EXPECT_EQ(StlModel::floatArrayBytes(6 * vertices), 51539607432u);
+    EXPECT_EQ(StlModel::indexArrayBytes(UINT32_MAX), 17179869180u);
+}
+
 // Every read and build makes the interleaved array, so it is there to be
 // read from a const model, and empty only where there is no mesh.
 TEST(StlModelAccessors, InterleavedDataIsReadyAfterEveryReadAndBuild) {

@@ -106,7 +106,8 @@ public:
     // present reads the whole 50-byte records that are there (a partial last
     // record is dropped), nothing is allocated by the count, and the result
     // is true. A file shorter than 84 bytes has no count and reads as an
-    // empty model (true).
+    // empty model (true). At most kMostBinaryRecords records are read (the
+    // first ones); the indices, 32-bit, number at most 2^32 - 1 in any mesh.
     //
     // Fast on big files: binary records are read and welded in chunks, ASCII
     // text in large blocks; the weld hashes exact bits (linear time). A read
@@ -249,10 +250,22 @@ public:
     uint32_t normalCount() const { return uint32_t(normals.size() / 3); }
     uint32_t indexCount() const { return uint32_t(indices.size()); }
     uint32_t triangleCount() const { return indexCount() / 3; }
-    uint32_t vertexBytes() const { return vertexCount() * 12; }
-    uint32_t normalBytes() const { return normalCount() * 12; }
-    uint32_t indexBytes() const { return indexCount() * 4; }
-    uint32_t interleavedBytes() const { return uint32_t(interleavedArray.size() * 4); }
+    // Byte sizes are 64-bit: the interleaved array passes 4 GiB above about
+    // 179 million vertices, the position array above about 358 million,
+    // well within what a read makes (kMostBinaryRecords).
+    uint64_t vertexBytes() const { return vectorArrayBytes(vertexCount()); }
+    uint64_t normalBytes() const { return vectorArrayBytes(normalCount()); }
+    uint64_t indexBytes() const { return indexArrayBytes(indexCount()); }
+    uint64_t interleavedBytes() const { return floatArrayBytes(interleavedArray.size()); }
+    // The byte size of `count` positions or normals (12 bytes each), of
+    // `count` indices (4 each) and of `count` floats.
+    static constexpr uint64_t vectorArrayBytes(uint64_t count) { return count * 12; }
+    static constexpr uint64_t indexArrayBytes(uint64_t count) { return count * 4; }
+    static constexpr uint64_t floatArrayBytes(uint64_t count) { return count * 4; }
+    // The most records a binary read takes from a file, whatever its count
+    // and size say: records beyond would give corner numbers (three per
+    // record) that the weld's 31-bit tables cannot hold.
+    static constexpr uint64_t kMostBinaryRecords = 715827881;
     int32_t stride() const { return interleavedArrayStride; }
     const BoundingBox& bounds() const { return boundingBox; }
 
