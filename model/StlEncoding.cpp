@@ -57,7 +57,8 @@ StlEncoding detectStlEncoding(std::FILE* file, uint64_t fileSize) {
     const bool exactlySolid =
         std::fread(first, 1, sizeof first, file) == 5 && std::memcmp(first, "solid", 5) == 0;
     std::rewind(file);
-    // Today's rule first, so every file that begins with "solid" is matched as before.
+    // The exact binary size decides first, so a binary file whose header
+    // begins with "solid" is still binary.
     const bool binarySize = hasBinarySize(file, fileSize);
     std::rewind(file);
     if (binarySize) return StlEncoding::binary;

@@ -238,8 +238,8 @@ TEST(ViewerEndToEnd, HelpAndVersionPrintWithoutAWindowAndExitZero) {
     }
 }
 
-// With no display at all the toolkit gives up, as before; the hint comes
-// first and names the way to pictures without a display.
+// With no display at all the toolkit gives up after the viewer's hint, which
+// comes first and names the way to pictures without a display.
 TEST(ViewerEndToEnd, WithoutADisplayTheHintComesFirstAndTheStatusIsOne) {
     if (!displayCanBeWithheld) GTEST_SKIP() << "this platform always has a desktop";
     const std::string workDir = makeWorkDirectory("stlview_e2e_no_display");

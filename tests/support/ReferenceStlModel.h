@@ -12,7 +12,7 @@ namespace stlmesh {
 class TokenScanner;
 }
 
-// StlModel's reading and welding as first written, plainly: the text split
+// StlModel's reading and welding written plainly: the text split
 // into lines and TokenScanner for ASCII with atof for numbers, one read per binary record,
 // and the welds over ordered trees (a multimap from position to corner, a map
 // from corner to representative). Slow but easy to check by eye, it is the

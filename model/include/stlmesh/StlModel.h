@@ -237,8 +237,8 @@ public:
     // --- Accessors -------------------------------------------------------------
     // Naming: accessors that hand out an array or a derived value are named
     // for what they return (vertexData, triangleCount, bounds); the get
-    // prefix is kept only on the older accessors of recorded state below.
-    // New accessors follow the first style.
+    // prefix marks the accessors of recorded state (getFileName,
+    // getFilePath, getErrorMessage, getFaceNormals).
     const float* vertexData() const { return vertices.data(); }
     const float* normalData() const { return normals.data(); }
     const uint32_t* indexData() const { return indices.data(); }
