@@ -3,18 +3,21 @@
 #include <cstdio>
 
 #include "AsciiStlParser.h"
+#include "BinaryStlLayout.h"
 
 using stlmesh::AsciiStlParser;
 using stlmesh::Float3;
+using stlmesh::kBinaryRecordBytes;
+using stlmesh::kBinaryRecordsOffset;
 using stlmesh::RecordCorners;
 
 HeldCorners::HeldCorners(const BenchFile& file) : binary(file.binary) {
     std::FILE* stream = std::fopen(file.path.c_str(), "rb");
     if (!stream) return;
     if (binary) {
-        std::fseek(stream, 84, SEEK_SET);
-        records.read(stream, size_t(file.triangles) * RecordCorners::kRecordBytes);
-        corners = uint32_t(3 * (records.size() / RecordCorners::kRecordBytes));
+        std::fseek(stream, long(kBinaryRecordsOffset), SEEK_SET);
+        records.read(stream, size_t(file.triangles) * kBinaryRecordBytes);
+        corners = uint32_t(3 * (records.size() / kBinaryRecordBytes));
     } else {
         AsciiStlParser(positions, cornerFacets, faceNormals, false).parseFile(stream, file.bytes);
         corners = uint32_t(cornerFacets.size());

@@ -27,6 +27,7 @@
 #include <stlmesh/StlModel.h>
 
 #include "BenchFile.h"
+#include "BinaryStlLayout.h"
 #include "CheckBenchmark.h"
 #include "ChildRun.h"
 #include "CornerWelder.h"
@@ -38,6 +39,7 @@
 
 using stlmesh::CornerWelder;
 using stlmesh::Float3;
+using stlmesh::kBinaryRecordsOffset;
 using stlmesh::StlModel;
 
 namespace {
@@ -220,8 +222,8 @@ BenchFile writeFile(const std::vector<Facet>& soup, bool binary, const char* siz
 // the final model is its indices and facet normals.
 BenchFile writeIdenticalTriangles(uint32_t triangles, const Options& options) {
     const std::vector<Facet> one = {Facet{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}};
-    const std::string record = StlEncoder::binary(one).substr(84);
-    std::string bytes = StlEncoder::binary(one, triangles).substr(0, 84);
+    const std::string record = StlEncoder::binary(one).substr(kBinaryRecordsOffset);
+    std::string bytes = StlEncoder::binary(one, triangles).substr(0, kBinaryRecordsOffset);
     bytes.reserve(bytes.size() + size_t(triangles) * record.size());
     for (uint32_t t = 0; t < triangles; ++t) bytes += record;
     const std::string path = options.directory + "/bench_10M_identical.stl";

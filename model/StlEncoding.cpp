@@ -2,19 +2,16 @@
 
 #include <stlmesh/StlEncoding.h>
 
+#include "BinaryStlLayout.h"
+
 namespace stlmesh {
 
 namespace {
 
-constexpr uint64_t kHeaderBytes = 80;
-constexpr uint64_t kRecordBytes = 50;
-
 bool hasBinarySize(std::FILE* file, uint64_t fileSize) {
-    unsigned char head[kHeaderBytes + 4];
+    unsigned char head[kBinaryRecordsOffset];
     if (std::fread(head, 1, sizeof head, file) != sizeof head) return false;
-    const uint64_t count = uint64_t(head[80]) | uint64_t(head[81]) << 8 | uint64_t(head[82]) << 16 |
-                           uint64_t(head[83]) << 24;
-    return count > 0 && fileSize == kHeaderBytes + 4 + kRecordBytes * count;
+    return hasExactBinarySize(fileSize, littleEndianUint32(head + kBinaryHeaderBytes));
 }
 
 bool isLeadingWhiteSpace(int c) {

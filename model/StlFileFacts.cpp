@@ -3,15 +3,12 @@
 #include <stlmesh/StlEncoding.h>
 #include <stlmesh/StlFileFacts.h>
 
+#include "BinaryStlLayout.h"
 #include "InputFile.h"
 
 namespace stlmesh {
 
 namespace {
-
-constexpr size_t kHeaderBytes = 80;
-constexpr size_t kCountBytes = 4;
-constexpr uint64_t kRecordBytes = 50;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -51,11 +48,6 @@ std::string countOf(uint64_t count, const char* thing) {
     return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-uint32_t littleEndianUint32(const unsigned char* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
-}
-
 }  // namespace
 
 StlFileFacts stlFileFactsOf(const unsigned char* head, size_t headBytes, uint64_t sizeBytes,
@@ -67,17 +59,15 @@ StlFileFacts stlFileFactsOf(const unsigned char* head, size_t headBytes, uint64_
         facts.headerText = solidName(head, headBytes);
         return facts;
     }
-    const size_t headerBytes = std::min(headBytes, kHeaderBytes);
+    const size_t headerBytes = std::min(headBytes, kBinaryHeaderBytes);
     facts.headerText =
         printableText(head, find(head, head + headerBytes, [](unsigned char c) { return c == 0; }));
-    if (headBytes < kHeaderBytes + kCountBytes || sizeBytes < kHeaderBytes + kCountBytes) {
-        return facts;
-    }
-    const uint64_t recordBytes = sizeBytes - kHeaderBytes - kCountBytes;
-    facts.claimedTriangles = littleEndianUint32(head + kHeaderBytes);
-    facts.recordsPresent = recordBytes / kRecordBytes;
+    if (headBytes < kBinaryRecordsOffset || sizeBytes < kBinaryRecordsOffset) return facts;
+    facts.claimedTriangles = littleEndianUint32(head + kBinaryHeaderBytes);
+    facts.recordsPresent = binaryRecordsPresent(sizeBytes);
     facts.trailingBytes =
-        recordBytes - kRecordBytes * std::min(facts.claimedTriangles, facts.recordsPresent);
+        sizeBytes - kBinaryRecordsOffset -
+        kBinaryRecordBytes * std::min(facts.claimedTriangles, facts.recordsPresent);
     return facts;
 }
 

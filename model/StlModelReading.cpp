@@ -18,6 +18,7 @@
 
 #include "AsciiStlParser.h"
 #include "AsciiStlSampler.h"
+#include "BinaryStlLayout.h"
 #include "CornerWelder.h"
 #include "FacetCorners.h"
 #include "FacetFan.h"
@@ -33,9 +34,6 @@ namespace stlmesh {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 80;
-constexpr size_t kCountBytes = 4;
-constexpr size_t kRecordBytes = RecordCorners::kRecordBytes;
 // Corner numbers are 32-bit: records beyond this many could not be indexed.
 // A chunk of records is read and welded at once: large enough that the
 // threads are worth starting, small beside any mesh worth the name.
@@ -45,24 +43,12 @@ constexpr uint64_t kRecordsPerChunk = 1 << 18;
 // (at 1M triangles by about a quarter, measured with bench/).
 constexpr uint64_t kWholeFileRecordBytes = 48 << 20;
 
-uint32_t littleEndianUint32(const unsigned char* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
-}
-
-// Skips the header and returns the count, or 0 when it was not read in full
-// or has the top bit set (the format's count is signed).
+// Skips the header and returns the usable count, or 0 when it was not read
+// in full.
 uint64_t readRecordCount(std::FILE* file) {
-    unsigned char head[kHeaderBytes + kCountBytes];
+    unsigned char head[kBinaryRecordsOffset];
     if (std::fread(head, 1, sizeof head, file) != sizeof head) return 0;
-    const uint32_t count = littleEndianUint32(head + kHeaderBytes);
-    return count <= uint32_t(INT32_MAX) ? count : 0;
-}
-
-// Whole records between the count and the end of the file.
-uint64_t recordsPresent(uint64_t size) {
-    return size > kHeaderBytes + kCountBytes ? (size - kHeaderBytes - kCountBytes) / kRecordBytes
-                                             : 0;
+    return usableRecordCount(littleEndianUint32(head + kBinaryHeaderBytes));
 }
 
 // The weld's tables are many small blocks, freed in the threads that made
@@ -109,7 +95,7 @@ void directRecordNormals(unsigned char* records, size_t recordCount, Float3* nor
     parallelFor((recordCount + kRecordsPerRange - 1) / kRecordsPerRange, [&](size_t range) {
         const size_t last = std::min(recordCount, (range + 1) * kRecordsPerRange);
         for (size_t k = range * kRecordsPerRange; k < last; ++k) {
-            normals[k] = directedRecordNormal(records + k * kRecordBytes);
+            normals[k] = directedRecordNormal(records + k * kBinaryRecordBytes);
         }
     });
 }
@@ -254,16 +240,16 @@ double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64
 double StlModel::readBinary(const InputFile& file, uint64_t mostTriangles) {
     // Never trust the count: read and allocate only what the file holds.
     const uint64_t recordCount =
-        std::min({readRecordCount(file.stream()), recordsPresent(file.size()),
+        std::min({readRecordCount(file.stream()), binaryRecordsPresent(file.size()),
                   RecordStreamWelder::kMostRecords});
-    unsigned char header[kHeaderBytes] = {};
+    unsigned char header[kBinaryHeaderBytes] = {};
     file.readAt(0, header, sizeof header);
     const StlColorScheme scheme = colorSchemeOfHeader(header);
     double spread = 1.0;
     if (recordCount > mostTriangles) {
         readBinarySample(file, recordCount, uint32_t(mostTriangles), scheme);
         spread = double(recordCount) / double(mostTriangles);
-    } else if (recordCount * kRecordBytes <= kWholeFileRecordBytes) {
+    } else if (recordCount * kBinaryRecordBytes <= kWholeFileRecordBytes) {
         readBinaryWhole(file.stream(), recordCount, scheme);
     } else {
         readBinaryInChunks(file.stream(), recordCount, scheme);
@@ -285,17 +271,17 @@ void StlModel::settleColorConvention(const StlColorScheme& scheme) {
 // All records with one read, welded where they lie, with no soup in between.
 void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount,
                                const StlColorScheme& scheme) {
-    const size_t byteCount = size_t(recordCount * kRecordBytes);
+    const size_t byteCount = size_t(recordCount * kBinaryRecordBytes);
     resizeOnHugePages(interleavedArray, (byteCount + sizeof(float) - 1) / sizeof(float));
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
-    weldRecordsInInterleavedArray(uint32_t(std::fread(records, 1, byteCount, file) / kRecordBytes),
-                                  scheme);
+    weldRecordsInInterleavedArray(
+        uint32_t(std::fread(records, 1, byteCount, file) / kBinaryRecordBytes), scheme);
 }
 
 // The picked records, gathered where the whole read puts all of them.
 void StlModel::readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked,
                                 const StlColorScheme& scheme) {
-    const size_t byteCount = size_t(picked) * kRecordBytes;
+    const size_t byteCount = size_t(picked) * kBinaryRecordBytes;
     resizeOnHugePages(interleavedArray, (byteCount + sizeof(float) - 1) / sizeof(float));
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
     weldRecordsInInterleavedArray(gatherSampledRecords(file, recordCount, picked, records), scheme);
@@ -324,23 +310,23 @@ void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount,
     {
         RecordStreamWelder welder(recordCount, interleavedArray, indices);
         std::vector<unsigned char> chunk, next;
-        resizeOnHugePages(chunk, size_t(kRecordsPerChunk) * kRecordBytes);
+        resizeOnHugePages(chunk, size_t(kRecordsPerChunk) * kBinaryRecordBytes);
         resizeOnHugePages(next, chunk.size());
         // Whole records only: a partial last record is dropped.
         size_t wanted = size_t(std::min(recordCount, kRecordsPerChunk));
-        size_t got = std::fread(chunk.data(), kRecordBytes, wanted, file);
+        size_t got = std::fread(chunk.data(), kBinaryRecordBytes, wanted, file);
         for (uint64_t done = got; got > 0; done += got) {
             const size_t nextWanted =
                 got < wanted ? 0 : size_t(std::min(recordCount - done, kRecordsPerChunk));
             size_t nextGot = 0;
-            runTogether([&] { nextGot = std::fread(next.data(), kRecordBytes, nextWanted, file); },
-                        [&] {
-                            collectRecordColors(chunk.data(), got, done - got, scheme,
-                                                facetColorArray);
-                            faceNormals.resize(faceNormals.size() + got);
-                            directRecordNormals(chunk.data(), got, faceNormals.data() + done - got);
-                            welder.weldRecords(chunk.data(), uint32_t(got));
-                        });
+            runTogether(
+                [&] { nextGot = std::fread(next.data(), kBinaryRecordBytes, nextWanted, file); },
+                [&] {
+                    collectRecordColors(chunk.data(), got, done - got, scheme, facetColorArray);
+                    faceNormals.resize(faceNormals.size() + got);
+                    directRecordNormals(chunk.data(), got, faceNormals.data() + done - got);
+                    welder.weldRecords(chunk.data(), uint32_t(got));
+                });
             chunk.swap(next);
             wanted = nextWanted;
             got = nextGot;

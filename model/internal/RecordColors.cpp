@@ -2,25 +2,22 @@
 
 #include <cstring>
 
-#include "RecordCorners.h"
+#include "BinaryStlLayout.h"
 
 namespace stlmesh {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 80;
-constexpr size_t kAttributeOffset = 48;
 const char kColorTag[] = "COLOR=";
 constexpr size_t kColorTagLength = sizeof kColorTag - 1;
 
 uint16_t attributeOf(const unsigned char* record) {
-    return uint16_t(record[kAttributeOffset] | record[kAttributeOffset + 1] << 8);
+    return littleEndianUint16(record + kRecordAttributeOffset);
 }
 
 bool anyMarkedColored(const unsigned char* records, size_t count) {
     for (size_t k = 0; k < count; ++k) {
-        if ((records[k * RecordCorners::kRecordBytes + kAttributeOffset + 1] & 0x80) != 0)
-            return true;
+        if ((records[k * kBinaryRecordBytes + kRecordAttributeOffset + 1] & 0x80) != 0) return true;
     }
     return false;
 }
@@ -30,7 +27,7 @@ bool anyMarkedColored(const unsigned char* records, size_t count) {
 StlColorScheme colorSchemeOfHeader(const unsigned char* header) {
     StlColorScheme scheme;
     scheme.convention = StlColorConvention::solidView;
-    for (size_t at = 0; at + kColorTagLength + 4 <= kHeaderBytes; ++at) {
+    for (size_t at = 0; at + kColorTagLength + 4 <= kBinaryHeaderBytes; ++at) {
         if (std::memcmp(header + at, kColorTag, kColorTagLength) != 0) continue;
         const unsigned char* rgba = header + at + kColorTagLength;
         scheme.convention = StlColorConvention::materialise;
@@ -47,8 +44,7 @@ void collectRecordColors(const unsigned char* records, size_t count, size_t firs
         return;
     colors.resize(firstFacet + count);
     for (size_t k = 0; k < count; ++k)
-        colors[firstFacet + k] =
-            scheme.decode(attributeOf(records + k * RecordCorners::kRecordBytes));
+        colors[firstFacet + k] = scheme.decode(attributeOf(records + k * kBinaryRecordBytes));
 }
 
 }  // namespace stlmesh

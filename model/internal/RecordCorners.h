@@ -5,6 +5,7 @@
 
 #include <stlmesh/Float3.h>
 
+#include "BinaryStlLayout.h"
 #include "WeldKey.h"
 
 namespace stlmesh {
@@ -16,8 +17,6 @@ namespace stlmesh {
 class RecordCorners {
 public:
     using Key = WeldKey<6>;
-
-    static constexpr size_t kRecordBytes = 50;
 
     explicit RecordCorners(const unsigned char* firstRecord) : records(firstRecord) {}
 
@@ -50,10 +49,11 @@ public:
 
 private:
     const unsigned char* normalBytes(uint32_t corner) const {
-        return records + size_t(corner / 3) * kRecordBytes;
+        return records + size_t(corner / 3) * kBinaryRecordBytes + kRecordNormalOffset;
     }
     const unsigned char* positionBytes(uint32_t corner) const {
-        return normalBytes(corner) + 12 + 12 * (corner % 3);
+        return records + size_t(corner / 3) * kBinaryRecordBytes + kRecordCornersOffset +
+               12 * (corner % 3);
     }
 
     const unsigned char* records;

@@ -7,14 +7,13 @@
 
 #include <stlmesh/ParallelFor.h>
 
+#include "BinaryStlLayout.h"
 #include "RecordCorners.h"
 
 namespace stlmesh {
 
 namespace {
 
-constexpr uint64_t kFirstRecordOffset = 84;
-constexpr uint64_t kRecordBytes = RecordCorners::kRecordBytes;
 // Records this close together are read in long runs and picked from memory;
 // farther apart, each is read on its own. A positioned read costs about 2 us
 // here, the time to copy some 16 KiB from the page cache.
@@ -23,7 +22,7 @@ constexpr size_t kRunBytes = size_t(1) << 20;
 constexpr uint32_t kPicksPerTask = 1 << 14;
 
 uint64_t recordOffset(uint64_t index) {
-    return kFirstRecordOffset + index * kRecordBytes;
+    return kBinaryRecordsOffset + index * kBinaryRecordBytes;
 }
 
 // Picks [first, last) of the sample, read through a window of the file that
@@ -37,18 +36,18 @@ uint32_t copyPicks(const InputFile& file, uint64_t recordCount, uint32_t picked,
     size_t windowFilled = 0;
     for (uint32_t i = first; i < last; ++i) {
         const uint64_t offset = recordOffset(uint64_t(i) * recordCount / picked);
-        unsigned char* target = records + size_t(i) * kRecordBytes;
+        unsigned char* target = records + size_t(i) * kBinaryRecordBytes;
         if (runBytes == 0) {
-            if (file.readAt(offset, target, kRecordBytes) != kRecordBytes) return i;
+            if (file.readAt(offset, target, kBinaryRecordBytes) != kBinaryRecordBytes) return i;
             continue;
         }
-        if (offset < windowStart || offset + kRecordBytes > windowStart + windowFilled) {
+        if (offset < windowStart || offset + kBinaryRecordBytes > windowStart + windowFilled) {
             windowStart = offset;
             windowFilled = file.readAt(offset, window.data(),
                                        size_t(std::min<uint64_t>(runBytes, end - offset)));
-            if (windowFilled < kRecordBytes) return i;
+            if (windowFilled < kBinaryRecordBytes) return i;
         }
-        std::memcpy(target, &window[size_t(offset - windowStart)], kRecordBytes);
+        std::memcpy(target, &window[size_t(offset - windowStart)], kBinaryRecordBytes);
     }
     return last;
 }
@@ -57,7 +56,7 @@ uint32_t copyPicks(const InputFile& file, uint64_t recordCount, uint32_t picked,
 
 uint32_t gatherSampledRecords(const InputFile& file, uint64_t recordCount, uint32_t picked,
                               unsigned char* records) {
-    const bool dense = recordCount / picked * kRecordBytes <= kDenseGapBytes;
+    const bool dense = recordCount / picked * kBinaryRecordBytes <= kDenseGapBytes;
     const size_t runBytes = dense ? kRunBytes : 0;
     const size_t taskCount = (size_t(picked) + kPicksPerTask - 1) / kPicksPerTask;
     std::atomic<uint32_t> copied{picked};

@@ -236,7 +236,7 @@ void RecordStreamWelder::lookUp(size_t firstPartition, size_t lastPartition) {
             const auto* record =
                 static_cast<const unsigned char*>(corners.location(filedCorners[i + kRecordAhead]));
             prefetch(record);
-            prefetch(record + RecordCorners::kRecordBytes - 1);
+            prefetch(record + kBinaryRecordBytes - 1);
         }
         const Hashed hashed = ahead[i % kSlotAhead];
         Partition& partition = *partitionAhead[i % kSlotAhead];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BinaryStlLayout.h"
 #include "CornerWelder.h"
 #include "MeshGenerator.h"
 #include "RecordCorners.h"
@@ -14,6 +15,7 @@
 
 using stlmesh::CornerWelder;
 using stlmesh::Float3;
+using stlmesh::kBinaryRecordBytes;
 using stlmesh::RecordCorners;
 using stlmesh::RecordStreamWelder;
 
@@ -164,7 +166,7 @@ void expectChunkedWeldIsTheWholeWeld(const std::vector<Facet>& soup) {
         RecordStreamWelder welder(records, interleaved, indices);
         const auto* bytes = reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset;
         for (uint32_t done = 0; done < records; done += chunk) {
-            welder.weldRecords(bytes + size_t(done) * RecordCorners::kRecordBytes,
+            welder.weldRecords(bytes + size_t(done) * kBinaryRecordBytes,
                                std::min(chunk, records - done));
         }
         EXPECT_EQ(indices, whole.indices) << "chunks of " << chunk;

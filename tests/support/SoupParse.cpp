@@ -7,11 +7,14 @@
 #include <stlmesh/Float3.h>
 
 #include "AsciiStlParser.h"
+#include "BinaryStlLayout.h"
 #include "FileBytes.h"
 #include "RecordCorners.h"
 
 using stlmesh::AsciiStlParser;
 using stlmesh::Float3;
+using stlmesh::kBinaryRecordBytes;
+using stlmesh::kBinaryRecordsOffset;
 using stlmesh::RecordCorners;
 using stlmesh::SoupArray;
 
@@ -23,15 +26,15 @@ void parseSoupOnly(const std::string& path, bool binary, uint32_t triangles, uin
     if (!stream) return;
     FileBytes bytes;
     if (binary) {
-        std::fseek(stream, 84, SEEK_SET);
-        bytes.read(stream, size_t(triangles) * RecordCorners::kRecordBytes);
-        const size_t records = bytes.size() / RecordCorners::kRecordBytes;
+        std::fseek(stream, long(kBinaryRecordsOffset), SEEK_SET);
+        bytes.read(stream, size_t(triangles) * kBinaryRecordBytes);
+        const size_t records = bytes.size() / kBinaryRecordBytes;
         vertices.resize(records * 9);
         normals.resize(records * 9);
         indices.resize(records * 3);
         faceNormals.resize(records);
         for (size_t k = 0; k < records; ++k) {
-            const unsigned char* record = bytes.data() + k * RecordCorners::kRecordBytes;
+            const unsigned char* record = bytes.data() + k * kBinaryRecordBytes;
             faceNormals[k] = RecordCorners::float3At(record);
             for (size_t corner = 0; corner < 3; ++corner) {
                 const Float3 position = RecordCorners::float3At(record + 12 + 12 * corner);
