@@ -13,7 +13,7 @@ enum ExitCode : int {
 inline const char* exitCodeHelp() {
     return "Exit status:\n"
            "  0  success\n"
-           "  1  a file could not be read or written\n"
+           "  1  a file could not be read or written, or (info, check) holds no model\n"
            "  2  usage error\n"
            "  3  (check, repair) a mesh is not sound (after the repair)";
 }

@@ -24,7 +24,8 @@ struct ExitCase {
 const ExitCase exitCases[] = {
     {{"--help"},
      0,
-     "Exit status:\n  0  success\n  1  a file could not be read or written\n"
+     "Exit status:\n  0  success\n  1  a file could not be read or written, or (info, check) holds "
+     "no model\n"
      "  2  usage error\n  3  (check, repair) a mesh is not sound (after the repair)",
      ""},
     {{"info", "--help"}, 0, "--json", ""},
