@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <system_error>
@@ -76,6 +77,30 @@ const char* convertShortDecimal(const char* first, const char* last, double& val
     return p;
 }
 
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The end of a hexadecimal float's text after its "0x": digits, a point and
+// digits (at least one digit in all), then "p", a sign and decimal digits
+// where those digits are there. nullptr when there is no digit.
+const char* hexFloatEnd(const char* first, const char* last, bool& exponentNegative) {
+    const char* p = first;
+    bool anyDigit = false;
+    for (; p != last && isHexDigit(*p); ++p) anyDigit = true;
+    if (p != last && *p == '.') {
+        for (++p; p != last && isHexDigit(*p); ++p) anyDigit = true;
+    }
+    if (!anyDigit) return nullptr;
+    if (p == last || (*p != 'p' && *p != 'P')) return p;
+    const char* exponent = p + 1;
+    exponentNegative = exponent != last && *exponent == '-';
+    if (exponent != last && (*exponent == '-' || *exponent == '+')) ++exponent;
+    if (exponent == last || !isDigit(*exponent)) return p;
+    while (exponent != last && isDigit(*exponent)) ++exponent;
+    return exponent;
+}
+
 }  // namespace
 
 float NumberToken::toFloat(const char* first, const char* last) {
@@ -132,12 +157,23 @@ float NumberToken::convertOtherForms(const char* first, const char* last) {
 
 // "0x" and a hexadecimal significand (digits, a point, digits, at least one
 // digit), with an optional binary exponent; returns nullptr for anything
-// else, such as "0x" alone, which strtod reads as the 0 before the 'x'.
+// else, such as "0x" alone, which strtod reads as the 0 before the 'x'. The
+// text is measured here, as strtod reads it (an exponent without digits, as
+// in "p+-8", is no exponent), and only that text is given to from_chars.
 const char* NumberToken::convertHex(const char* first, const char* last, double& value) {
     if (last - first < 3 || first[0] != '0' || (first[1] != 'x' && first[1] != 'X')) return nullptr;
+    const char* const significand = first + 2;
+    bool exponentNegative = false;
+    const char* const end = hexFloatEnd(significand, last, exponentNegative);
+    if (end == nullptr) return nullptr;
     const std::from_chars_result result =
-        std::from_chars(first + 2, last, value, std::chars_format::hex);
-    return result.ec == std::errc() ? result.ptr : nullptr;
+        std::from_chars(significand, end, value, std::chars_format::hex);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = exponentNegative ? 0.0 : HUGE_VAL;
+    } else if (result.ec != std::errc() || result.ptr != end) {
+        return nullptr;
+    }
+    return end;
 }
 
 }  // namespace stlmesh
