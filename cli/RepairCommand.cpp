@@ -50,13 +50,13 @@ FileReport describeRepair(const RepairCommandOptions& options, const MeshRepairR
 // Lossless, as convert writes: every float's digits and the input's own
 // solid name or header text.
 bool writeRepaired(ToolStreams& streams, const RepairCommandOptions& options,
-                   const RepairedMesh& repaired, const StlFileFacts& input) {
+                   RepairedMesh&& repaired, const StlFileFacts& input) {
     StlWriteOptions writing;
     writing.binary = options.binary || (!options.ascii && !input.ascii);
     writing.exactDigits = true;
     writing.name = input.headerText.c_str();
     StlModel output;
-    if (!storeRepairedMesh(repaired, output)) {
+    if (!storeRepairedMesh(std::move(repaired), output)) {
         reportFileError(streams.err, options.outPath, "Not enough memory to write the mesh.");
         return false;
     }
@@ -81,13 +81,14 @@ int repair(ToolStreams& streams, const RepairCommandOptions& options) {
             reportFileError(streams.err, options.inPath, model.getErrorMessage());
             return kExitFileError;
         }
-        if (!repairMesh(model, options.repair, repaired, report)) {
+        input = model.fileFacts();
+        if (!repairMesh(std::move(model), options.repair, repaired, report)) {
             reportFileError(streams.err, options.inPath, "Not enough memory to repair the mesh.");
             return kExitFileError;
         }
-        input = model.fileFacts();
     }
-    if (!options.dryRun && !writeRepaired(streams, options, repaired, input)) return kExitFileError;
+    if (!options.dryRun && !writeRepaired(streams, options, std::move(repaired), input))
+        return kExitFileError;
     const FileReport fileReport = describeRepair(options, report);
     if (options.json) {
         fileReport.printJson(streams.out);

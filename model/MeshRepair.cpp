@@ -1,3 +1,4 @@
+#include <functional>
 #include <new>
 
 #include <stlmesh/Float3Math.h>
@@ -22,6 +23,12 @@ struct GivenNormals {
     uint32_t count;
 };
 
+// The old map goes first: the two are never held at once.
+void remap(MeshEdgeMap& map, const RepairMesh& mesh) {
+    map = MeshEdgeMap();
+    map = mapEdges(mesh);
+}
+
 // Steps 1 to 4: what leaves the mesh. Returns the map of what is left.
 MeshEdgeMap removeFacets(RepairMesh& mesh, const MeshRepairOptions& options,
                          MeshRepairReport& report) {
@@ -30,11 +37,11 @@ MeshEdgeMap removeFacets(RepairMesh& mesh, const MeshRepairOptions& options,
     MeshEdgeMap map = mapEdges(mesh);
     if (removeDegenerateAndDuplicateFacets(mesh, map, report.degenerateFacetsRemoved,
                                            report.duplicateFacetsRemoved))
-        map = mapEdges(mesh);
+        remap(map, mesh);
     if (options.smallComponentFacets > 0) {
         report.smallComponentFacetsRemoved = removeSmallComponents(
             mesh, map, options.smallComponentFacets, report.smallComponentsRemoved);
-        if (report.smallComponentFacetsRemoved > 0) map = mapEdges(mesh);
+        if (report.smallComponentFacetsRemoved > 0) remap(map, mesh);
     }
     return map;
 }
@@ -61,14 +68,14 @@ MeshEdgeMap orientAndFill(RepairMesh& mesh, MeshEdgeMap map, const MeshRepairOpt
         report.holesNotLoops = holes.notLoops;
         report.holesUnfillable = holes.unfillable;
         if (holes.facetsAdded > 0) {
-            map = mapEdges(mesh);
+            remap(map, mesh);
             orientation = orientConsistently(map);
             applyFlips(mesh, orientation.flip);
             mapIsStale = anyFlip(orientation);
         }
     }
     // The components stay those of the map: flips change no edge's uses.
-    if (mapIsStale) map = mapEdges(mesh);
+    if (mapIsStale) remap(map, mesh);
     report.unorientableEdges = orientation.unorientableEdges;
     report.componentsTurnedOutward = turnClosedComponentsOutward(mesh, orientation.components);
     return map;
@@ -114,9 +121,14 @@ bool MeshRepairReport::changedAnything() const {
            0;
 }
 
-bool repairMesh(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
-                uint32_t indexCount, const Float3* facetNormals, uint32_t facetNormalCount,
-                const MeshRepairOptions& options, RepairedMesh& result, MeshRepairReport& report) {
+namespace {
+
+// The repair, calling inputTaken once the input's vertices and indices are no
+// longer read (the facet normals are, to the end).
+bool repairAndRelease(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
+                      uint32_t indexCount, const Float3* facetNormals, uint32_t facetNormalCount,
+                      const MeshRepairOptions& options, RepairedMesh& result,
+                      MeshRepairReport& report, const std::function<void()>& inputTaken) {
     const uint32_t triangleCount = indexCount / 3;
     try {
         MeshRepairReport steps;
@@ -129,6 +141,7 @@ bool repairMesh(const float* vertices, uint32_t vertexCount, const uint32_t* ind
                 return false;
             RepairMesh mesh = makeRepairMesh(vertices, cornerPositions);
             cornerPositions = std::vector<uint32_t>();
+            inputTaken();
             map = orientAndFill(mesh, removeFacets(mesh, options, steps), options, steps);
             emitResult(mesh, {facetNormals, facetNormalCount}, repaired, steps);
         }
@@ -145,6 +158,15 @@ bool repairMesh(const float* vertices, uint32_t vertexCount, const uint32_t* ind
     }
 }
 
+}  // namespace
+
+bool repairMesh(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
+                uint32_t indexCount, const Float3* facetNormals, uint32_t facetNormalCount,
+                const MeshRepairOptions& options, RepairedMesh& result, MeshRepairReport& report) {
+    return repairAndRelease(vertices, vertexCount, indices, indexCount, facetNormals,
+                            facetNormalCount, options, result, report, [] {});
+}
+
 bool repairMesh(const StlModel& model, const MeshRepairOptions& options, RepairedMesh& result,
                 MeshRepairReport& report) {
     const std::vector<Float3>& facetNormals = model.getFaceNormals();
@@ -153,7 +175,22 @@ bool repairMesh(const StlModel& model, const MeshRepairOptions& options, Repaire
                       options, result, report);
 }
 
-bool storeRepairedMesh(const RepairedMesh& mesh, StlModel& model) {
+bool repairMesh(StlModel&& model, const MeshRepairOptions& options, RepairedMesh& result,
+                MeshRepairReport& report) {
+    bool repaired = false;
+    try {
+        const std::vector<Float3> facetNormals = model.getFaceNormals();
+        repaired =
+            repairAndRelease(model.vertexData(), model.vertexCount(), model.indexData(),
+                             model.indexCount(), facetNormals.data(), uint32_t(facetNormals.size()),
+                             options, result, report, [&model] { model.clear(); });
+    } catch (const std::bad_alloc&) {
+    }
+    model.clear();
+    return repaired;
+}
+
+bool storeRepairedMesh(RepairedMesh&& mesh, StlModel& model) {
     try {
         const uint32_t positionCount = uint32_t(mesh.positions.size());
         const uint32_t triangleCount = mesh.triangleCount();
@@ -164,10 +201,10 @@ bool storeRepairedMesh(const RepairedMesh& mesh, StlModel& model) {
             vertices[3 * size_t(v) + 1] = mesh.positions[v].y;
             vertices[3 * size_t(v) + 2] = mesh.positions[v].z;
         }
-        std::vector<uint32_t> indices(mesh.indices);
+        std::vector<uint32_t> indices = std::move(mesh.indices);
         for (uint32_t t = 0; t < triangleCount; ++t) {
             const size_t own = size_t(positionCount) + t;
-            const Float3& p = mesh.positions[mesh.indices[3 * size_t(t)]];
+            const Float3& p = mesh.positions[indices[3 * size_t(t)]];
             const Float3& n = mesh.facetNormals[t];
             vertices[3 * own] = p.x;
             vertices[3 * own + 1] = p.y;
@@ -177,10 +214,19 @@ bool storeRepairedMesh(const RepairedMesh& mesh, StlModel& model) {
             normals[3 * own + 2] = n.z;
             indices[3 * size_t(t)] = uint32_t(own);
         }
+        mesh = RepairedMesh();
         model.setMesh(vertices.data(), uint32_t(vertexCount), normals.data(), uint32_t(vertexCount),
                       indices.data(), uint32_t(indices.size()));
         return model.vertexCount() == vertexCount && model.indexCount() == indices.size() &&
                (triangleCount == 0 || model.indexData()[0] == positionCount);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool storeRepairedMesh(const RepairedMesh& mesh, StlModel& model) {
+    try {
+        return storeRepairedMesh(RepairedMesh(mesh), model);
     } catch (const std::bad_alloc&) {
         return false;
     }

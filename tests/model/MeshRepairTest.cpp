@@ -53,6 +53,13 @@ Repaired repaired(const std::vector<Facet>& facets, const MeshRepairOptions& opt
     Repaired result;
     const StlModel input = modelOf(facets);
     EXPECT_TRUE(repairMesh(input, options, result.mesh, result.report));
+    // Taking the model's mesh repairs it alike and leaves the model empty.
+    StlModel taken = modelOf(facets);
+    RepairedMesh fromTaken;
+    MeshRepairReport takenReport;
+    EXPECT_TRUE(repairMesh(std::move(taken), options, fromTaken, takenReport));
+    EXPECT_EQ(fromTaken.indices, result.mesh.indices);
+    EXPECT_EQ(taken.indexCount(), 0u);
     StlModel output;
     EXPECT_TRUE(storeRepairedMesh(result.mesh, output));
     const std::string path = testing::TempDir() + fileForThisTest("-out.stl");

@@ -103,10 +103,20 @@ bool repairMesh(const float* vertices, uint32_t vertexCount, const uint32_t* ind
 bool repairMesh(const StlModel& model, const MeshRepairOptions& options, RepairedMesh& result,
                 MeshRepairReport& report);
 
+// The same, taking the model's mesh: the model is emptied (as by clear())
+// as soon as the repair holds what it needs of it, so that its arrays and
+// the repair's are not held at once, and is empty afterwards whatever the
+// outcome.
+bool repairMesh(StlModel&& model, const MeshRepairOptions& options, RepairedMesh& result,
+                MeshRepairReport& report);
+
 // Puts the repaired mesh into a model, ready to save: the writers take a
 // facet's normal from its first corner, so every facet's first corner is a
 // vertex of its own with the facet's normal. Meant for writing, not for
 // drawing. Returns false, with the model as it was, when memory runs out.
 bool storeRepairedMesh(const RepairedMesh& mesh, StlModel& model);
+// The same, taking the mesh's arrays (the mesh is empty afterwards), so that
+// they are gone before the model makes its own.
+bool storeRepairedMesh(RepairedMesh&& mesh, StlModel& model);
 
 }  // namespace stlmesh
