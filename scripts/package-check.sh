@@ -136,6 +136,26 @@ printed=$("$embedding_dir/stlmesh_embedding" "$model")
 [ "$printed" = "4 triangles, diagonal squared 3.000" ] ||
     fail "the embedding project printed '$printed'"
 
+# Imports the Python module installed in FOLDER with Debian's python3, away
+# from the source and build trees (PYTHONPATH=EXTRA_PATH, may be empty),
+# reads the model with it, and checks that pictures are there exactly when
+# RENDER is yes.
+check_python_module() {
+    local folder=$1 extra_path=$2 render=$3
+    (cd / && PYTHONPATH=$extra_path PYTHONDONTWRITEBYTECODE=1 \
+        /usr/bin/python3 - "$model" "$folder" "$render" <<'PY'
+import sys, stlmesh
+model, folder, render = sys.argv[1:]
+assert stlmesh.__file__.startswith(folder + "/stlmesh/"), stlmesh.__file__
+mesh = stlmesh.read(model)
+assert mesh.info()["triangles"] == 4 and mesh.check()["sound"], mesh.info()
+assert hasattr(stlmesh, "render") == (render == "yes"), "render"
+PY
+    ) || fail "the Python module installed in $folder fails"
+}
+python_folder=$(echo "$library_prefix"/lib/python3*/dist-packages)
+check_python_module "$python_folder" "$python_folder" no
+
 # The Debian package. A package left installed by an earlier run would make
 # apt-get keep it, so it goes first.
 package_dir=$build_dir/deb
@@ -174,6 +194,10 @@ for program in stlview stltool; do
 done
 
 check_consumer /usr "$build_dir/consumer-installed"
+# The package puts the module where Debian's python3 finds it. When the
+# packages are split, python3-stlmesh (the CMake install component of that
+# name) is the one to install and import here and on the fresh Debian.
+check_python_module /usr/lib/python3/dist-packages "" yes
 
 trap - EXIT
 remove_package

@@ -1,0 +1,69 @@
+"""Long calls release the GIL, so other Python threads run meanwhile.
+
+With a switch interval longer than the test, the interpreter never takes the
+GIL from a thread that holds it: the main thread can run while the worker
+is inside a call only if that call let the GIL go. The worker repeats the
+call until it sees that the main thread has run; it gives up after a bound,
+so a call that keeps the GIL fails the test instead of hanging it."""
+
+import sys
+import threading
+
+import pytest
+
+import stlmesh
+from conftest import random_binary_stl
+
+ATTEMPTS = 50
+
+
+def runs_beside(call):
+    """Whether the main thread ran while `call` was under way in another."""
+    started, main_ran, seen = threading.Event(), [False], [False]
+
+    def worker():
+        started.set()
+        for _ in range(ATTEMPTS):
+            call()
+            if main_ran[0]:
+                seen[0] = True
+                return
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    try:
+        thread = threading.Thread(target=worker)
+        thread.start()
+        started.wait()
+        main_ran[0] = True
+        thread.join()
+    finally:
+        sys.setswitchinterval(interval)
+    return seen[0]
+
+
+@pytest.fixture(scope="module")
+def big_file(tmp_path_factory):
+    path = tmp_path_factory.mktemp("threads") / "big.stl"
+    path.write_bytes(random_binary_stl(200000))
+    return str(path)
+
+
+def test_long_calls_release_the_gil(big_file, tmp_path):
+    mesh = stlmesh.read(big_file)
+    calls = {
+        "read": lambda: stlmesh.read(big_file),
+        "write": lambda: mesh.write(tmp_path / "out.stl"),
+        "check": mesh.check,
+        "info": mesh.info,
+        "smoothed": lambda: mesh.smoothed(30),
+    }
+    for name, call in calls.items():
+        assert runs_beside(call), name
+
+
+def test_a_call_that_keeps_the_gil_is_told_apart():
+    def busy():
+        sum(range(20000))
+
+    assert not runs_beside(busy)
