@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include <stlmesh/ShownName.h>
 #include <stlmesh/StlFileFacts.h>
 
 #include "AppState.h"
@@ -16,6 +17,7 @@
 #include "Startup.h"
 
 using stlmesh::judgeStlFile;
+using stlmesh::shownName;
 using stlmesh::StlFileVerdict;
 using stlmesh::StlModel;
 using stlmesh::Stopwatch;
@@ -97,7 +99,8 @@ bool readWatchedFile(bool reportNotReady) {
 }  // namespace
 
 void reportReadFailure(const StlModel& model) {
-    std::cerr << "stlview: " << model.getErrorMessage() << std::endl;
+    std::cerr << "stlview: " << shownName(model.getFilePath() + model.getFileName()) << ": "
+              << model.errorText() << std::endl;
 }
 
 void watchModelFile(const char* path) {

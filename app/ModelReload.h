@@ -14,7 +14,9 @@
 // that said, once ("stlview: PATH: not ready: REASON; the model shown
 // stays"); R says it at once.
 
-// Prints the model's error text on standard error as "stlview: TEXT".
+// Prints the failed read on standard error as "stlview: PATH: TEXT", TEXT
+// being the model's errorText() (what failed and the system's reason) and
+// PATH escaped as shownName() does.
 void reportReadFailure(const stlmesh::StlModel& model);
 
 // Start-up, just before the first read: the path every reload reads, and how

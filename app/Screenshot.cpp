@@ -29,13 +29,21 @@ void saveScreenshot(std::ostream& out, std::ostream& errors) {
     std::string error = "no free screenshot name";
     for (int number = 1; number <= lastScreenshotNumber; ++number) {
         name = screenshotName(number);
-        if (std::filesystem::exists(name)) continue;
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(name, ignored).type() !=
+            std::filesystem::file_type::not_found) {
+            continue;
+        }
+        // The picture takes its name in one step that fails when the name is
+        // taken, so a file another program made since the look is kept.
         if (writePngFile(name, frame, false, ExistingFile::keep, error)) {
             out << name << std::endl;
             return;
         }
-        // Another program may have taken the name since it was checked.
-        if (!std::filesystem::exists(name)) break;
+        if (std::filesystem::symlink_status(name, ignored).type() ==
+            std::filesystem::file_type::not_found) {
+            break;
+        }
     }
     errors << "stlview: " << name << ": " << error << std::endl;
 }

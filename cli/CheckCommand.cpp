@@ -16,7 +16,7 @@ FileOutcome describeHealth(const std::string& path, const StlModel& model, doubl
     ReportFields fields;
     bool sound = false;
     if (!healthReport(model, fields, sound)) {
-        return FileOutcome{FileReport(path), true, "Not enough memory to check the mesh.", {}};
+        return FileOutcome{FileReport(path), true, "cannot check: out of memory", {}};
     }
     return FileOutcome{FileReport(path, std::move(fields)), sound, {}, {}};
 }

@@ -56,7 +56,7 @@ bool isMoved(const ConvertOptions& options) {
 int convert(ToolStreams& streams, const ConvertOptions& options) {
     StlModel model;
     if (!readModelShowingProgress(streams, options.inPath, model)) {
-        reportFileError(streams.err, options.inPath, model.getErrorMessage());
+        reportFileError(streams.err, options.inPath, model.errorText());
         return kExitFileError;
     }
     const Matrix4 transform = transformOf(options);

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <sstream>
 
+#include <stlmesh/ShownName.h>
+
 #include "JsonLine.h"
 
 using stlmesh::Double3;
 using stlmesh::ReportField;
+using stlmesh::shownName;
 
 namespace {
 
@@ -85,7 +88,7 @@ void FileReport::printText(std::ostream& out) const {
     for (const ReportField& field : report.fields())
         labelWidth = std::max(labelWidth, std::strlen(field.label));
     std::ostringstream block;
-    block << filePath << '\n';
+    block << shownName(filePath) << '\n';
     for (const ReportField& field : report.fields()) {
         block << "  " << field.label << ':'
               << std::string(labelWidth - std::strlen(field.label) + 1, ' ') << valueText(field)

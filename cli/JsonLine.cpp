@@ -3,27 +3,43 @@
 #include <cmath>
 #include <cstdio>
 
+#include <stlmesh/Utf8Sequence.h>
+
 using stlmesh::Double3;
 using stlmesh::Float3;
+using stlmesh::utf8SequenceLength;
 
 namespace {
 
-// Quotes, backslashes and control characters are escaped; every other byte,
-// UTF-8 included, is kept as it is.
+void appendUnicodeEscape(std::string& text, unsigned codeUnit) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", codeUnit);
+    text += escape;
+}
+
+// Quotes, backslashes and control characters are escaped; valid UTF-8 is
+// kept as it is. A byte that is not part of valid UTF-8 (a file name may
+// hold any) becomes the lone surrogate U+DC00 + byte, as Python's
+// "surrogateescape" decodes it, so the line stays valid UTF-8 and a reader
+// can get the original bytes back (os.fsencode in Python).
 std::string quoted(const std::string& text) {
     std::string result = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = utf8SequenceLength(text, i);
+        if (byte == '"' || byte == '\\') {
             result += '\\';
-            result += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x",
-                          unsigned(static_cast<unsigned char>(c)));
-            result += escape;
+            result += char(byte);
+        } else if (byte < 0x20) {
+            appendUnicodeEscape(result, byte);
+        } else if (length == 0) {
+            appendUnicodeEscape(result, 0xDC00u + byte);
         } else {
-            result += c;
+            result.append(text, i, length);
+            i += length;
+            continue;
         }
+        ++i;
     }
     return result + "\"";
 }

@@ -1,6 +1,7 @@
 #include "MeshFileReports.h"
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <new>
 
 #include <stlmesh/MeshFileReader.h>
@@ -11,6 +12,7 @@
 
 #include "ExitCode.h"
 #include "FilesInOrder.h"
+#include "JsonLine.h"
 
 using stlmesh::judgeStlFile;
 using stlmesh::ProgressLine;
@@ -27,7 +29,7 @@ FileOutcome readAndDescribeOrThrow(const std::string& path, const DescribeFile& 
     stopwatch.start();
     const bool read = readMeshFile(model, path.c_str());
     stopwatch.stop();
-    if (!read) return FileOutcome{FileReport(path), false, model.getErrorMessage(), {}};
+    if (!read) return FileOutcome{FileReport(path), false, model.errorText(), {}};
     const StlFileVerdict verdict = judgeStlFile(model.fileFacts(), model.triangleCount());
     if (!verdict.problem.empty()) return FileOutcome{FileReport(path), false, verdict.problem, {}};
     FileOutcome outcome = describe(path, model, stopwatch.elapsedSeconds());
@@ -40,8 +42,17 @@ FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describ
     try {
         return readAndDescribeOrThrow(path, describe);
     } catch (const std::bad_alloc&) {
-        return FileOutcome{FileReport(path), false, "Not enough memory for the file.", {}};
+        return FileOutcome{FileReport(path), false, "cannot read: out of memory", {}};
     }
+}
+
+// The record of a file that could not be read or described, in its place
+// among the others.
+void printJsonError(std::ostream& out, const std::string& path, const std::string& error) {
+    JsonLine line;
+    line.addString("file", path);
+    line.addString("error", error);
+    out << line.text() << '\n';
 }
 
 }  // namespace
@@ -56,14 +67,21 @@ int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, 
     ProgressLine progress(streams.err, streams.errIsTerminal, paths.size());
     bool anyFailed = false, anyNotPassed = false, anyPrinted = false;
     if (paths.size() > 1) progress.show(0, paths[0]);
+    // Once the output fails, the files not yet read are left unread.
+    std::atomic<bool> outputFailed{false};
     forEachFileInOrder<FileOutcome>(
         paths.size(), kFilesReadAtOnce,
-        [&](size_t i) { return readAndDescribe(paths[i], describe); },
+        [&](size_t i) {
+            return outputFailed ? FileOutcome{FileReport(paths[i]), false, {}, {}}
+                                : readAndDescribe(paths[i], describe);
+        },
         [&](size_t i, FileOutcome& outcome) {
+            if (outputFailed) return;
             progress.clear();
             if (!outcome.error.empty()) {
                 anyFailed = true;
                 reportFileError(streams.err, paths[i], outcome.error);
+                if (json) printJsonError(streams.out, paths[i], outcome.error);
             } else {
                 for (const std::string& warning : outcome.warnings) {
                     reportFileError(streams.err, paths[i], "warning: " + warning);
@@ -75,12 +93,12 @@ int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, 
                     if (anyPrinted) streams.out << '\n';
                     outcome.report.printText(streams.out);
                 }
-                streams.out.flush();
                 anyPrinted = true;
             }
-            if (i + 1 < paths.size()) progress.show(i + 1, paths[i + 1]);
+            outputFailed = !outputArrived(streams);
+            if (!outputFailed && i + 1 < paths.size()) progress.show(i + 1, paths[i + 1]);
         },
         [&](size_t i) { progress.show(i, paths[i]); });
-    if (anyFailed) return kExitFileError;
+    if (anyFailed || outputFailed) return kExitFileError;
     return anyNotPassed ? kExitProblemFound : kExitSuccess;
 }

@@ -40,12 +40,14 @@ using DescribeFile = std::function<FileOutcome(const std::string& path,
 // it) and prints the reports in the order of paths: as text blocks separated
 // by an empty line, or one JSON object per line. A file that cannot be read
 // or described, or that is no model (judgeStlFile: no triangles, a count
-// beyond the records present), gets an error line on err, and the others go
-// on; the oddities of one that is get warning lines before its report. On a
-// terminal, a progress line shows while more than one file, or a read over a
-// second, is under way.
-// Returns kExitFileError when any file failed, else kExitProblemFound when
-// any did not pass, else kExitSuccess.
+// beyond the records present), gets an error line on err (and, with json,
+// the record {"file":PATH,"error":TEXT} in its place on out), and the others
+// go on; the oddities of one that is get warning lines before its report.
+// Each report is flushed as it is printed; once out fails (a full disk, a
+// broken pipe) nothing more is read or printed. On a terminal, a progress
+// line shows while more than one file, or a read over a second, is under way.
+// Returns kExitFileError when any file failed or out failed, else
+// kExitProblemFound when any did not pass, else kExitSuccess.
 int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, bool json,
                    const DescribeFile& describe);
 

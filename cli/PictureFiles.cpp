@@ -60,7 +60,7 @@ bool readModel(ToolStreams& streams, const std::string& inPath, const ModelPorti
     const bool read = portion.maxTriangles == 0 || format != MeshFormat::stl
                           ? readMeshFile(model, inPath.c_str())
                           : model.readSample(inPath.c_str(), portion.maxTriangles, spread);
-    if (!read) reportFileError(streams.err, inPath, model.getErrorMessage());
+    if (!read) reportFileError(streams.err, inPath, model.errorText());
     return read;
 }
 

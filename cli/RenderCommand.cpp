@@ -50,14 +50,17 @@ int render(ToolStreams& streams, RenderRequest& request) {
     options.facetColors = !request.noColor;
     parseColor(request.background, options.background);
     applyNamedView(request);
+    std::vector<std::string> outPaths;
+    for (const std::string& inPath : request.inPaths) {
+        outPaths.push_back(request.outFolder.empty() ? request.outPath
+                                                     : pictureInFolder(request.outFolder, inPath));
+    }
+    if (!outputTargetsAreSafe(streams.err, request.inPaths, outPaths)) return kExitUsageError;
     OffscreenRenderer renderer;
     int status = kExitSuccess;
-    for (const std::string& inPath : request.inPaths) {
-        const std::string outPath = request.outFolder.empty()
-                                        ? request.outPath
-                                        : pictureInFolder(request.outFolder, inPath);
-        const int fileStatus =
-            writePicture(streams, renderer, inPath, outPath, options, request.portion);
+    for (size_t i = 0; i < outPaths.size(); ++i) {
+        const int fileStatus = writePicture(streams, renderer, request.inPaths[i], outPaths[i],
+                                            options, request.portion);
         if (fileStatus != kExitSuccess) status = fileStatus;
     }
     return status;

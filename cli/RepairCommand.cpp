@@ -57,11 +57,11 @@ bool writeRepaired(ToolStreams& streams, const RepairCommandOptions& options,
     writing.name = input.headerText.c_str();
     StlModel output;
     if (!storeRepairedMesh(std::move(repaired), output)) {
-        reportFileError(streams.err, options.outPath, "Not enough memory to write the mesh.");
+        reportFileError(streams.err, options.outPath, "cannot write: out of memory");
         return false;
     }
     if (!output.save(options.outPath.c_str(), writing)) {
-        reportFileError(streams.err, options.outPath, output.getErrorMessage());
+        reportFileError(streams.err, options.outPath, output.errorText());
         return false;
     }
     return true;
@@ -78,12 +78,12 @@ int repair(ToolStreams& streams, const RepairCommandOptions& options) {
     {
         StlModel model;
         if (!readModelShowingProgress(streams, options.inPath, model)) {
-            reportFileError(streams.err, options.inPath, model.getErrorMessage());
+            reportFileError(streams.err, options.inPath, model.errorText());
             return kExitFileError;
         }
         input = model.fileFacts();
         if (!repairMesh(std::move(model), options.repair, repaired, report)) {
-            reportFileError(streams.err, options.inPath, "Not enough memory to repair the mesh.");
+            reportFileError(streams.err, options.inPath, "cannot repair: out of memory");
             return kExitFileError;
         }
     }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/ShownName.h>
 #include <stlmesh/Version.h>
 
 #include "ExitCode.h"
 #include "Subcommand.h"
 
+using stlmesh::shownName;
 using stlmesh::stlviewVersion;
 
 namespace {
@@ -18,7 +20,23 @@ std::string usageErrorText(const CLI::App*, const CLI::Error& error) {
     return std::string("stltool: ") + error.what() + "\nRun with --help for more information.\n";
 }
 
+// The first argument names the subcommand unless it is an option; one that
+// names none is refused with the list of those there are.
+bool namesAKnownSubcommand(int argc, const char* const* argv, ToolStreams& streams) {
+    if (argc < 2 || argv[1][0] == '-') return true;
+    std::string known;
+    for (const Subcommand& subcommand : subcommands()) {
+        if (argv[1] == std::string(subcommand.name)) return true;
+        known += (known.empty() ? "" : ", ") + std::string(subcommand.name);
+    }
+    streams.err << "stltool: unknown subcommand \"" << shownName(argv[1])
+                << "\"; the subcommands are " << known << "\nRun with --help for more information."
+                << std::endl;
+    return false;
+}
+
 int parseAndRun(int argc, const char* const* argv, ToolStreams& streams) {
+    if (!namesAKnownSubcommand(argc, argv, streams)) return kExitUsageError;
     CLI::App app("Reads, checks and converts STL meshes, ASCII or binary.", "stltool");
     app.set_version_flag("--version", std::string("stltool ") + stlviewVersion);
     app.require_subcommand(1);
@@ -43,11 +61,16 @@ int parseAndRun(int argc, const char* const* argv, ToolStreams& streams) {
 
 }  // namespace
 
+// Results that did not arrive make a failure of any run, --help and
+// --version included.
 int runStlTool(int argc, const char* const* argv, ToolStreams& streams) {
+    int status = kExitFileError;
     try {
-        return parseAndRun(argc, argv, streams);
+        status = parseAndRun(argc, argv, streams);
     } catch (const std::exception& error) {
         streams.err << "stltool: " << error.what() << std::endl;
-        return kExitFileError;
     }
+    if (outputArrived(streams)) return status;
+    streams.err << "stltool: write error: " << streams.outError << std::endl;
+    return kExitFileError;
 }

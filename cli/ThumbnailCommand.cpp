@@ -54,6 +54,8 @@ SubcommandRun setUpThumbnail(CLI::App& command) {
         "transparent background, drawn from a bounded sample of a large file so that even a\n"
         "file of gigabytes is drawn in about a second, in bounded memory.");
     return [request](ToolStreams& streams) {
+        if (!outputTargetsAreSafe(streams.err, {request->inPath}, {request->outPath}))
+            return int(kExitUsageError);
         OffscreenRenderer renderer;
         return writePicture(streams, renderer, request->inPath, request->outPath,
                             thumbnailOptions(request->size, !request->noColor), request->portion);

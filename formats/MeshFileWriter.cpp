@@ -7,14 +7,14 @@
 namespace stlmesh {
 
 bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOptions& options,
-                   std::string& errorMessage) {
+                   std::string& errorText) {
     switch (options.format) {
         case MeshFormat::obj:
-            return writeObjFile(model, path, options.transform, errorMessage);
+            return writeObjFile(model, path, options.transform, errorText);
         case MeshFormat::ply:
-            return writePlyFile(model, path, options.ascii, options.transform, errorMessage);
+            return writePlyFile(model, path, options.ascii, options.transform, errorText);
         case MeshFormat::off:
-            return writeOffFile(model, path, options.transform, errorMessage);
+            return writeOffFile(model, path, options.transform, errorText);
         case MeshFormat::stl:
             break;
     }
@@ -25,7 +25,7 @@ bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOpti
     stl.name = options.name;
     stl.unitNormals = options.unitNormals;
     if (model.save(path.c_str(), stl)) return true;
-    errorMessage = model.getErrorMessage();
+    errorText = model.errorText();
     return false;
 }
 

@@ -179,6 +179,7 @@ bool StlModel::readFile(const char* path, uint64_t mostTriangles, double& spread
 bool StlModel::loadFrom(const char* path, const std::string& fileWords, const Loader& load) {
     if (path == nullptr) {
         errorMessage = "File name is not defined.";
+        errorLine = "no file name given";
         return false;
     }
     const std::string fullPath(path);
@@ -191,12 +192,14 @@ bool StlModel::loadFrom(const char* path, const std::string& fileWords, const Lo
         InputFile file;
         if (!file.open(joinedPath)) {
             errorMessage = "Failed to open " + fileWords + " to read: " + joinedPath;
+            errorLine = "cannot open for reading: " + file.errorReason();
             return false;
         }
         StlModel loaded;
         std::string problem;
         if (!load(file, loaded, problem)) {
             errorMessage = problem + ": " + joinedPath;
+            errorLine = problem;
             return false;
         }
         takeMeshFrom(loaded);
@@ -205,6 +208,7 @@ bool StlModel::loadFrom(const char* path, const std::string& fileWords, const Lo
     } catch (const std::length_error&) {
     }
     errorMessage = "Ran out of memory reading " + fileWords + ": " + joinedPath;
+    errorLine = "cannot read: out of memory";
     return false;
 }
 

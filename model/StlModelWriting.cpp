@@ -242,9 +242,17 @@ void writeBinaryRecords(const FacetSource& source, const std::vector<FacetColor>
     }
 }
 
-bool isNullPath(const char* path, std::string& errorMessage) {
+// The two texts of a failure: the message (followed by the path) and the
+// line for people.
+struct WriteFailure {
+    std::string& message;
+    std::string& line;
+};
+
+bool isNullPath(const char* path, const WriteFailure& failure) {
     if (path) return false;
-    errorMessage = "File name is not defined.";
+    failure.message = "File name is not defined.";
+    failure.line = "no file name given";
     return true;
 }
 
@@ -265,22 +273,25 @@ const WriteFailureTexts binaryFailures{
 // Opens the target, has the facets written, and commits: the target is
 // replaced only when all went well.
 bool writeStl(const char* path, AtomicFileWriter::Mode mode, const WriteFailureTexts& texts,
-              std::string& errorMessage, const std::function<void(PieceWriter&)>& writeContent) {
+              const WriteFailure& failure, const std::function<void(PieceWriter&)>& writeContent) {
     try {
         AtomicFileWriter file;
         if (!file.open(path, mode)) {
-            errorMessage = texts.open + std::string(path);
+            failure.message = texts.open + std::string(path);
+            failure.line = file.errorText();
             return false;
         }
         PieceWriter out(file);
         writeContent(out);
         if (out.finish()) return true;
-        errorMessage = texts.write + std::string(path);
+        failure.message = texts.write + std::string(path);
+        failure.line = file.errorText();
+        return false;
     } catch (const std::bad_alloc&) {
-        errorMessage = texts.memory + std::string(path);
     } catch (const std::length_error&) {
-        errorMessage = texts.memory + std::string(path);
     }
+    failure.message = texts.memory + std::string(path);
+    failure.line = "cannot write: out of memory";
     return false;
 }
 
@@ -306,17 +317,17 @@ bool StlModel::saveBinary(const char* path, const Matrix4* transform) {
 }
 
 bool StlModel::save(const char* path, const StlWriteOptions& options) {
-    if (isNullPath(path, errorMessage)) return false;
+    const WriteFailure failure{errorMessage, errorLine};
+    if (isNullPath(path, failure)) return false;
     const FacetSource source(vertices, normals, indices, options.transform, options.unitNormals);
     if (options.binary) {
-        return writeStl(path, AtomicFileWriter::Mode::binary, binaryFailures, errorMessage,
-                        [&](PieceWriter& out) {
-                            writeBinaryRecords(source, facetColorArray, facts.colors, options.name,
-                                               out);
-                        });
+        return writeStl(
+            path, AtomicFileWriter::Mode::binary, binaryFailures, failure, [&](PieceWriter& out) {
+                writeBinaryRecords(source, facetColorArray, facts.colors, options.name, out);
+            });
     }
     const int digits = options.exactDigits ? 9 : 6;
-    return writeStl(path, AtomicFileWriter::Mode::text, asciiFailures, errorMessage,
+    return writeStl(path, AtomicFileWriter::Mode::text, asciiFailures, failure,
                     [&](PieceWriter& out) { writeAsciiText(source, out, options.name, digits); });
 }
 

@@ -1,16 +1,7 @@
 #include "PngFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 // This is the one translation unit that compiles stb_image_write's code; the
 // picture is encoded in memory, so its file functions are left out.
@@ -19,14 +10,6 @@
 #include <stb/stb_image_write.h>
 
 namespace {
-
-unsigned long processId() {
-#if defined(_WIN32)
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
-#endif
-}
 
 void appendBytes(void* context, void* data, int size) {
     auto* bytes = static_cast<std::vector<unsigned char>*>(context);
@@ -52,27 +35,6 @@ std::vector<unsigned char> encodePng(const RgbaImage& image, bool withAlpha) {
     return png;
 }
 
-bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-// Moves the finished temporary file to its name; with `keep` an existing file
-// of that name wins (link fails, MoveFileEx without the replace flag fails).
-bool publish(const std::string& temporary, const std::string& path, ExistingFile existing) {
-#if defined(_WIN32)
-    const DWORD flags = existing == ExistingFile::replace ? MOVEFILE_REPLACE_EXISTING : 0;
-    return MoveFileExA(temporary.c_str(), path.c_str(), flags) != 0;
-#else
-    if (existing == ExistingFile::replace) return std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (link(temporary.c_str(), path.c_str()) != 0) return false;
-    std::remove(temporary.c_str());
-    return true;
-#endif
-}
-
 }  // namespace
 
 bool writePngFile(const std::string& path, const RgbaImage& image, bool withAlpha,
@@ -82,13 +44,11 @@ bool writePngFile(const std::string& path, const RgbaImage& image, bool withAlph
         error = "cannot encode the picture as PNG";
         return false;
     }
-    // Beside the target, so the rename never crosses a file system; named
-    // for the process, so two writers of one path never share it.
-    const std::string temporary = path + ".tmp-" + std::to_string(processId());
-    if (!writeWholeFile(temporary, png) || !publish(temporary, path, existing)) {
-        error = std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
+    stlmesh::AtomicFileWriter file;
+    if (file.open(path, stlmesh::AtomicFileWriter::Mode::binary, existing) &&
+        file.write(png.data(), png.size()) && file.commit()) {
+        return true;
     }
-    return true;
+    error = file.errorText();
+    return false;
 }

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include <stlmesh/ShownName.h>
+
 namespace stlmesh {
 
 namespace {
@@ -27,7 +29,8 @@ ProgressLine::~ProgressLine() {
 
 void ProgressLine::show(size_t index, const std::string& path) {
     if (!shown) return;
-    stream << kEraseLine << '[' << index + 1 << '/' << fileCount << "] " << path << std::flush;
+    stream << kEraseLine << '[' << index + 1 << '/' << fileCount << "] " << shownName(path)
+           << std::flush;
     drawn = true;
 }
 

@@ -18,10 +18,6 @@ Float3 floatsAt(const float* floats, uint32_t vertex) {
     return Float3{floats[i], floats[i + 1], floats[i + 2]};
 }
 
-std::string articleFor(const char* title) {
-    return std::strchr("AEIOU", title[0]) ? "an " : "a ";
-}
-
 }  // namespace
 
 MeshFileOutput::MeshFileOutput(AtomicFileWriter& target) : file(target) {
@@ -112,26 +108,22 @@ void appendCountedTriangleLines(const WrittenMesh& mesh, MeshFileOutput& out) {
     }
 }
 
-bool writeMeshFileThrough(const std::string& path, const char* title, AtomicFileWriter::Mode mode,
-                          std::string& errorMessage,
+bool writeMeshFileThrough(const std::string& path, AtomicFileWriter::Mode mode,
+                          std::string& errorText,
                           const std::function<void(MeshFileOutput&)>& writeContent) {
-    std::string file;
     try {
-        file = articleFor(title) + title + " file to save: " + path;
         AtomicFileWriter target;
-        if (!target.open(path, mode)) {
-            errorMessage = "Failed to open " + file;
-            return false;
+        if (target.open(path, mode)) {
+            MeshFileOutput out(target);
+            writeContent(out);
+            if (out.finish()) return true;
         }
-        MeshFileOutput out(target);
-        writeContent(out);
-        if (out.finish()) return true;
-        errorMessage = "Failed to write " + file;
+        errorText = target.errorText();
+        return false;
     } catch (const std::bad_alloc&) {
-        errorMessage = std::string("Ran out of memory saving a mesh file: ") + path;
     } catch (const std::length_error&) {
-        errorMessage = std::string("Ran out of memory saving a mesh file: ") + path;
     }
+    errorText = "cannot write: out of memory";
     return false;
 }
 

@@ -76,11 +76,10 @@ void appendCountedTriangleLines(const WrittenMesh& mesh, MeshFileOutput& out);
 
 // Opens path through an AtomicFileWriter, has writeContent fill it and
 // commits: the target is replaced only when all went well. On failure
-// returns false with "Failed to open a(n) TITLE file to save: PATH", "Failed
-// to write ..." or "Ran out of memory saving a mesh file: PATH" in
-// errorMessage.
-bool writeMeshFileThrough(const std::string& path, const char* title, AtomicFileWriter::Mode mode,
-                          std::string& errorMessage,
+// returns false with the writer's line for people in errorText ("cannot
+// open for writing: Permission denied"), or "cannot write: out of memory".
+bool writeMeshFileThrough(const std::string& path, AtomicFileWriter::Mode mode,
+                          std::string& errorText,
                           const std::function<void(MeshFileOutput&)>& writeContent);
 
 }  // namespace stlmesh

@@ -29,9 +29,9 @@ void writeObjText(const WrittenMesh& mesh, MeshFileOutput& out) {
 }  // namespace
 
 bool writeObjFile(const StlModel& model, const std::string& path, const Matrix4* transform,
-                  std::string& errorMessage) {
+                  std::string& errorText) {
     return writeMeshFileThrough(
-        path, "OBJ", AtomicFileWriter::Mode::binary, errorMessage,
+        path, AtomicFileWriter::Mode::binary, errorText,
         [&](MeshFileOutput& out) { writeObjText(WrittenMesh(model, transform), out); });
 }
 

@@ -5,9 +5,9 @@
 namespace stlmesh {
 
 bool writeOffFile(const StlModel& model, const std::string& path, const Matrix4* transform,
-                  std::string& errorMessage) {
+                  std::string& errorText) {
     return writeMeshFileThrough(
-        path, "OFF", AtomicFileWriter::Mode::binary, errorMessage, [&](MeshFileOutput& out) {
+        path, AtomicFileWriter::Mode::binary, errorText, [&](MeshFileOutput& out) {
             const WrittenMesh mesh(model, transform);
             out.text() += "OFF\n" + std::to_string(mesh.vertexCount()) + ' ' +
                           std::to_string(mesh.triangleCount()) + " 0\n";

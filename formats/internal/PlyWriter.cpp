@@ -40,9 +40,9 @@ void writeBinaryElements(const WrittenMesh& mesh, MeshFileOutput& out) {
 }  // namespace
 
 bool writePlyFile(const StlModel& model, const std::string& path, bool ascii,
-                  const Matrix4* transform, std::string& errorMessage) {
+                  const Matrix4* transform, std::string& errorText) {
     return writeMeshFileThrough(
-        path, "PLY", AtomicFileWriter::Mode::binary, errorMessage, [&](MeshFileOutput& out) {
+        path, AtomicFileWriter::Mode::binary, errorText, [&](MeshFileOutput& out) {
             const WrittenMesh mesh(model, transform);
             writePlyHeader(mesh, ascii, out);
             if (ascii) {

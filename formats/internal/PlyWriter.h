@@ -12,8 +12,8 @@ namespace stlmesh {
 // (uchar count, uint indices, 0-based) per whole triangle. Binary
 // little-endian by default; ASCII text with the shortest numbers that read
 // back to the same float when ascii is set. Returns false with the message
-// in errorMessage (see MeshFileWriter.h).
+// in errorText (see MeshFileWriter.h).
 bool writePlyFile(const StlModel& model, const std::string& path, bool ascii,
-                  const Matrix4* transform, std::string& errorMessage);
+                  const Matrix4* transform, std::string& errorText);
 
 }  // namespace stlmesh

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
+#include <system_error>
+
 #ifdef _WIN32
 #include <io.h>
 
@@ -20,15 +23,33 @@ InputFile::~InputFile() {
     if (file) std::fclose(file);
 }
 
+namespace {
+
+// A directory says so; a FIFO or a device has no reason of its own.
+std::string notRegularReason(unsigned mode) {
+#ifdef _WIN32
+    const bool directory = (mode & _S_IFMT) == _S_IFDIR;
+#else
+    const bool directory = S_ISDIR(mode);
+#endif
+    return directory ? std::generic_category().message(EISDIR) : "not a regular file";
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 // Windows opens no FIFO by a file path; the programs' manifest makes UTF-8
 // the code page that fopen uses.
 bool InputFile::open(const std::string& path) {
     std::FILE* opened = std::fopen(path.c_str(), "rb");
-    if (!opened) return false;
-    struct _stat64 status;
+    if (!opened) {
+        reason = std::generic_category().message(errno);
+        return false;
+    }
+    struct _stat64 status {};
     if (_fstat64(_fileno(opened), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        reason = notRegularReason(status.st_mode);
         std::fclose(opened);
         return false;
     }
@@ -56,14 +77,22 @@ size_t InputFile::readAt(uint64_t offset, void* bytes, size_t count) const {
 // then read with ordinary blocking calls, so the flag is cleared again.
 bool InputFile::open(const std::string& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    struct stat status;
-    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    const int flags = regular ? ::fcntl(descriptor, F_GETFL) : -1;
+    if (descriptor < 0) {
+        reason = std::generic_category().message(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        reason = notRegularReason(status.st_mode);
+        ::close(descriptor);
+        return false;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
     std::FILE* opened = flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0
                             ? ::fdopen(descriptor, "rb")
                             : nullptr;
     if (!opened) {
+        reason = std::generic_category().message(errno);
         ::close(descriptor);
         return false;
     }

@@ -20,8 +20,12 @@ public:
     ~InputFile();
 
     // The path is UTF-8 on every platform. Returns false when it does not
-    // open or names no regular file.
+    // open or names no regular file; errorReason() then says why.
     bool open(const std::string& path);
+
+    // The system's reason for a failed open ("No such file or directory",
+    // "Is a directory"), or "not a regular file" for a FIFO or a device.
+    const std::string& errorReason() const { return reason; }
 
     // Valid while this object lives; positioned at the start after open.
     std::FILE* stream() const { return file; }
@@ -38,6 +42,7 @@ public:
 private:
     std::FILE* file = nullptr;
     uint64_t byteCount = 0;
+    std::string reason;
 };
 
 }  // namespace stlmesh

@@ -176,7 +176,12 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
     writeBytes(workDir + "/--help", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
     std::filesystem::create_directory(workDir + "/folder.stl");
 
-    const std::string openFailure = "stlview: Failed to open a STL file to read: ";
+    const std::string openFailure = ": cannot open for reading: ";
+#ifdef _WIN32
+    const std::string folderReason = "Permission denied";
+#else
+    const std::string folderReason = "Is a directory";
+#endif
     const RunCase cases[] = {
         {"one relative path is read as given", {"cube.stl"}, smallCubeReport},
         {"one absolute path is read as given", {workDir + "/cube.stl"}, smallCubeReport},
@@ -185,11 +190,11 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
         {"a missing file reports the empty model and the error",
          {"missing.stl"},
          nothingReadReport,
-         openFailure + "missing.stl\n"},
+         "stlview: missing.stl" + openFailure + "No such file or directory\n"},
         {"a directory reports the empty model and the error",
          {"folder.stl"},
          nothingReadReport,
-         openFailure + "folder.stl\n"},
+         "stlview: folder.stl" + openFailure + folderReason + "\n"},
         {"a file without triangles reports an infinite radius",
          {"no_triangles.stl"},
          noTrianglesReport},
@@ -296,7 +301,8 @@ TEST(ViewerEndToEnd, ReloadsWhenTheFileChangesAndWhenRIsPressed) {
     writeBytes(path, StlEncoder::binary(fixtures::cubeFacets(1.0f)));
     const std::vector<Facet> cube = fixtures::cubeFacets(1.0f);
     const std::string oneFace = StlEncoder::binary({cube[0], cube[1]});
-    const std::string openFailure = "stlview: Failed to open a STL file to read: part.stl\n";
+    const std::string openFailure =
+        "stlview: part.stl: cannot open for reading: No such file or directory\n";
 
     ViewerSession viewer(workDir, {"part.stl"});
     ASSERT_TRUE(waitForReports(viewer, 1));

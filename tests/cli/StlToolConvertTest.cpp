@@ -265,7 +265,8 @@ TEST(StlToolConvert, OutThatCannotBeOpenedReportsTheWritersMessage) {
     const std::string out = writeIn(directory, "plain.txt", "not a folder") + "/out.stl";
     const ToolRun run = runTool({"convert", in, out});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "stltool: " + out + ": Failed to open a ASCII file to save\n");
+    // The reason is the system's own, which differs between platforms.
+    EXPECT_EQ(run.err.rfind("stltool: " + out + ": cannot open for writing: ", 0), 0u) << run.err;
     EXPECT_EQ(filesIn(directory), (std::vector<std::string>{"in.stl", "plain.txt"}));
 }
 
@@ -279,7 +280,7 @@ TEST(StlToolConvert, FullDeviceReportsTheWritersMessage) {
     const std::string in = writeIn(directory, "in.stl", binaryOf(oddCube()));
     const ToolRun run = runTool({"convert", "--binary", in, "/dev/full"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "stltool: /dev/full: Failed to write a binary file to save\n");
+    EXPECT_EQ(run.err, "stltool: /dev/full: cannot write: No space left on device\n");
     EXPECT_EQ(filesIn(directory), std::vector<std::string>{"in.stl"});
 }
 
@@ -300,7 +301,7 @@ TEST(StlToolConvert, InterruptedWriteLeavesOutAsItWas) {
         EXPECT_EQ(readAll(out), before);
         if (signalIgnored) {
             EXPECT_EQ(run.exitStatus, 1);
-            EXPECT_EQ(run.err, "stltool: " + out + ": Failed to write a ASCII file to save\n");
+            EXPECT_EQ(run.err, "stltool: " + out + ": cannot write: File too large\n");
             EXPECT_EQ(filesIn(directory), (std::vector<std::string>{"in.stl", "out.stl"}));
         } else {
             EXPECT_EQ(run.exitStatus, -1);
@@ -319,7 +320,8 @@ TEST(StlToolConvert, ReadOnlyFolderReportsTheOpenFailure) {
     const ToolRun run = runTool({"convert", in, locked + "out.stl"});
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "stltool: " + locked + "out.stl: Failed to open a ASCII file to save\n");
+    EXPECT_EQ(run.err,
+              "stltool: " + locked + "out.stl: cannot open for writing: Permission denied\n");
     EXPECT_TRUE(std::filesystem::is_empty(locked));
 }
 

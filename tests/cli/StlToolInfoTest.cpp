@@ -217,7 +217,13 @@ TEST(StlToolInfo, OddFilesSayWhatTheyAre) {
                 EXPECT_EQ(run.exitStatus, c.exitStatus) << command;
             }
             EXPECT_EQ(run.err, err) << command;
-            EXPECT_EQ(run.out.empty(), c.exitStatus != 0) << command;
+            // A file that fails has its record in JSON too.
+            if (c.exitStatus != 0) {
+                EXPECT_EQ(json::parse(run.out), json({{"file", path}, {"error", c.err}}))
+                    << command;
+            } else {
+                EXPECT_FALSE(run.out.empty()) << command;
+            }
         }
     }
     const json trailingInfo =
@@ -240,7 +246,8 @@ TEST(StlToolInfo, OddFilesSayWhatTheyAre) {
 }
 
 // Read on several threads, printed in argument order; a bad file in the
-// middle gets its error line and the others their reports.
+// middle gets its error line, and its record in its place, and the others
+// their reports.
 TEST(StlToolInfo, ManyFilesInArgumentOrderWithABadOneInTheMiddle) {
     const std::string directory = makeTestDirectory();
     std::vector<std::string> args = {"info", "--json"}, expectedFiles;
@@ -251,18 +258,28 @@ TEST(StlToolInfo, ManyFilesInArgumentOrderWithABadOneInTheMiddle) {
             writeIn(directory, "part" + std::to_string(i) + ".stl", StlEncoder::binary(soup));
         args.push_back(path);
         expectedFiles.push_back(path);
-        if (i == 5) args.push_back(directory + "missing.stl");
+        if (i == 5) {
+            args.push_back(directory + "missing.stl");
+            expectedFiles.push_back(directory + "missing.stl");
+        }
     }
     const ToolRun run = runTool(args);
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err,
-              "stltool: " + directory + "missing.stl: Failed to open a STL file to read\n");
+    EXPECT_EQ(run.err, "stltool: " + directory +
+                           "missing.stl: cannot open for reading: No such file or directory\n");
     const std::vector<std::string> jsonLines = lines(run.out);
     ASSERT_EQ(jsonLines.size(), expectedFiles.size());
     for (size_t i = 0; i < jsonLines.size(); ++i) {
         const json info = json::parse(jsonLines[i]);
         EXPECT_EQ(info["file"], expectedFiles[i]);
-        EXPECT_EQ(info["triangles"].get<uint32_t>(), 2 * (40 - 3 * i) * 30);
+        if (i == 6) {
+            EXPECT_EQ(info,
+                      json({{"file", expectedFiles[i]},
+                            {"error", "cannot open for reading: No such file or directory"}}));
+            continue;
+        }
+        const uint32_t part = uint32_t(i < 6 ? i : i - 1);
+        EXPECT_EQ(info["triangles"].get<uint32_t>(), 2 * (40 - 3 * part) * 30);
     }
 }
 

@@ -35,7 +35,10 @@ const ExitCase exitCases[] = {
     {{}, 2, "", "stltool: A subcommand is required"},
     {{"info"}, 2, "", "stltool: FILE is required"},
     {{"info", "--bogus", "@cube.stl"}, 2, "", "stltool: "},
-    {{"frobnicate"}, 2, "", "stltool: "},
+    {{"frobnicate"},
+     2,
+     "",
+     "stltool: unknown subcommand \"frobnicate\"; the subcommands are info, check, convert"},
     {{"convert", "@cube.stl"}, 2, "", "stltool: OUT is required"},
     {{"convert", "--ascii", "--binary", "@cube.stl", "@out.stl"}, 2, "", "excludes"},
     {{"convert", "--scale", "0", "@cube.stl", "@out.stl"}, 2, "", "stltool: "},
@@ -141,19 +144,97 @@ TEST(StlToolUsage, VersionIsTheProjectVersion) {
     EXPECT_EQ(run.out, std::string("stltool ") + stlviewVersion + "\n");
 }
 
-// The library's own text, with the path in front rather than at its end.
-TEST(StlToolUsage, FileErrorsNameThePathOnce) {
+// The path once, in front, then the step and the system's reason.
+TEST(StlToolUsage, FileErrorsNameThePathOnceAndTheReason) {
     const std::string directory = makeTestDirectory();
     // The folder without its trailing separator, which Windows' command-line
     // quoting would take for an escape.
     const std::string folder = directory.substr(0, directory.size() - 1);
-    for (const std::string& path : {directory + "missing.stl", folder}) {
-        SCOPED_TRACE(path);
-        const ToolRun run = runTool({"info", path});
+    struct Case {
+        std::string path;
+        std::string reason;  // "" where platforms differ
+    };
+    const Case cases[] = {
+        {directory + "missing.stl", "No such file or directory"},
+#ifdef _WIN32
+        {folder, ""},
+#else
+        {folder, "Is a directory"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ToolRun run = runTool({"info", c.path});
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "stltool: " + path + ": Failed to open a STL file to read\n");
+        const std::string start = "stltool: " + c.path + ": cannot open for reading: ";
+        EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(run.err, start + c.reason + "\n");
+        }
     }
 }
+
+#ifndef _WIN32
+
+// Results that do not arrive fail the run, whatever printed them.
+TEST(StlToolUsage, OutputThatDoesNotArriveIsAWriteError) {
+    const std::string directory = makeTestDirectory();
+    const std::string cube = writeIn(directory, "cube.stl", binaryOf(fixtures::cubeFacets(1.0f)));
+    struct Target {
+        ToolStart::Output output;
+        const char* reason;
+    };
+    const Target targets[] = {{ToolStart::Output::full, "No space left on device"},
+                              {ToolStart::Output::closed, "Bad file descriptor"},
+                              {ToolStart::Output::brokenPipe, "Broken pipe"}};
+    const std::vector<std::string> commands[] = {
+        {"info", cube}, {"check", "--json", cube, cube}, {"--help"}, {"--version"}};
+    for (const Target& target : targets) {
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command[0] + " to output " + std::to_string(int(target.output)));
+            ToolStart start;
+            start.output = target.output;
+            const ToolRun run = runTool(command, start);
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_EQ(run.err, std::string("stltool: write error: ") + target.reason + "\n");
+        }
+    }
+}
+
+// A name that would drive the terminal is shown escaped to people, in error
+// lines, reports and the progress line, and kept whole in JSON, where a byte
+// that is not UTF-8 becomes a lone surrogate.
+TEST(StlToolUsage, NamesAreShownEscapedAndKeptWholeInJson) {
+    const std::string directory = makeTestDirectory();
+    const std::string name = "clear\033[2J\nforged\377.stl";
+    const std::string shown = "clear\\033[2J\\nforged\\377.stl";
+    const std::string cube = writeIn(directory, name, binaryOf(fixtures::cubeFacets(1.0f)));
+    const std::string missing = directory + "gone\033[2J.stl";
+
+    const ToolRun text = runTool({"info", cube});
+    EXPECT_EQ(text.out.rfind(directory + shown + "\n", 0), 0u) << text.out;
+
+    ToolStart onTerminal;
+    onTerminal.errOnTerminal = true;
+    const ToolRun progress = runTool({"info", cube, missing}, onTerminal);
+    EXPECT_NE(progress.err.find("] " + directory + shown), std::string::npos) << progress.err;
+    EXPECT_NE(
+        progress.err.find("stltool: " + directory + "gone\\033[2J.stl: cannot open for reading: "),
+        std::string::npos)
+        << progress.err;
+    EXPECT_EQ(progress.err.find("\033[2J"), std::string::npos) << progress.err;
+
+    const ToolRun json = runTool({"info", "--json", missing, cube});
+    EXPECT_EQ(json.out.rfind("{\"file\":\"" + directory +
+                                 "gone\\u001b[2J.stl\",\"error\":\"cannot open for reading: "
+                                 "No such file or directory\"}\n{\"file\":\"" +
+                                 directory + "clear\\u001b[2J\\u000aforged\\udcff.stl\",",
+                             0),
+              0u)
+        << json.out;
+}
+
+#endif
 
 }  // namespace

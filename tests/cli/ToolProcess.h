@@ -22,6 +22,11 @@ struct ToolStart {
     bool fileSizeSignalIgnored = false;
     // Standard error on a terminal (a pseudo-terminal) rather than a file.
     bool errOnTerminal = false;
+    // Standard output: a file (collected as ToolRun::out), closed, the
+    // always-full /dev/full, or a pipe whose reader has gone (SIGPIPE
+    // ignored, so writes fail with EPIPE).
+    enum class Output { collected, closed, full, brokenPipe };
+    Output output = Output::collected;
 };
 
 ToolRun runTool(const std::vector<std::string>& args, const ToolStart& start = {});

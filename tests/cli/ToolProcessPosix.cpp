@@ -32,9 +32,30 @@ std::string drain(int fd) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
+void setStandardOutput(ToolStart::Output output, int outFd) {
+    int brokenPipe[2];
+    switch (output) {
+        case ToolStart::Output::collected:
+            dup2(outFd, STDOUT_FILENO);
+            break;
+        case ToolStart::Output::closed:
+            close(STDOUT_FILENO);
+            break;
+        case ToolStart::Output::full:
+            dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+            break;
+        case ToolStart::Output::brokenPipe:
+            if (pipe(brokenPipe) != 0) _exit(126);
+            close(brokenPipe[0]);
+            dup2(brokenPipe[1], STDOUT_FILENO);
+            signal(SIGPIPE, SIG_IGN);
+            break;
+    }
+}
+
 [[noreturn]] void startTool(const std::vector<std::string>& args, const ToolStart& start, int outFd,
                             int errFd) {
-    dup2(outFd, STDOUT_FILENO);
+    setStandardOutput(start.output, outFd);
     dup2(errFd, STDERR_FILENO);
     if (start.fileSizeLimit > 0) {
         const rlimit limit{rlim_t(start.fileSizeLimit), rlim_t(start.fileSizeLimit)};

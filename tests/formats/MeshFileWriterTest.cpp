@@ -114,21 +114,16 @@ TEST(MeshFileWriter, TransformMovesPositionsAndTurnsNormals) {
 }
 
 // A folder that is a plain file: nothing can be opened there, the message
-// names the format and the path, and no file is left behind.
-TEST(MeshFileWriter, OpenFailureNamesTheFormatAndLeavesNothing) {
+// says so with the system's reason, and no file is left behind.
+TEST(MeshFileWriter, OpenFailureSaysWhyAndLeavesNothing) {
     const std::string plain = fixtures::writeFile("plain-not-a-folder", "x");
     StlModel model = twoTriangles();
-    struct Case {
-        MeshFormat format;
-        const char* message;
-    };
-    for (const Case& c : {Case{MeshFormat::obj, "Failed to open an OBJ file to save: "},
-                          Case{MeshFormat::ply, "Failed to open a PLY file to save: "},
-                          Case{MeshFormat::off, "Failed to open an OFF file to save: "}}) {
+    for (const MeshFormat format : {MeshFormat::obj, MeshFormat::ply, MeshFormat::off}) {
         const std::string path = plain + "/mesh";
         std::string message;
-        EXPECT_FALSE(writeMeshFile(model, path, {c.format, false, nullptr}, message));
-        EXPECT_EQ(message, c.message + path);
+        EXPECT_FALSE(writeMeshFile(model, path, {format, false, nullptr}, message));
+        // The reason is the system's own, which differs between platforms.
+        EXPECT_EQ(message.rfind("cannot open for writing: ", 0), 0u) << message;
     }
     EXPECT_EQ(fileBytes(plain), "x");
 }

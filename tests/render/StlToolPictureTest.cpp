@@ -96,7 +96,11 @@ TEST(StlToolRender, ExitStatusMessageAndFileForEachKindOfRequest) {
         {{cube, "-o", png, "--background", "#12"}, 2, "#RRGGBB", 0, 0},
         {{cube, cube, "-o", png}, 2, "give -o OUT.png for one IN", 0, 0},
         {{cube}, 2, "give -o OUT.png for one IN", 0, 0},
-        {{folder.string() + "/missing.stl", "-o", png}, 1, "Failed to open a STL file", 0, 0},
+        {{folder.string() + "/missing.stl", "-o", png},
+         1,
+         "missing.stl: cannot open for reading: No such file",
+         0,
+         0},
         {{cube, "-o", (folder / "no" / "x.png").string()}, 1, "No such file", 0, 0},
     };
     for (const RenderCase& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <set>
@@ -74,6 +75,26 @@ TEST(ParallelFor, NestedCallsRunEveryTask) {
 }
 
 #if defined(__unix__)
+// Whether a call's tasks reach a second thread. Each task waits for one, so
+// the answer does not depend on how soon the threads are scheduled (a busy
+// caller could otherwise take every task); only a call that never starts a
+// second thread waits out the half minute.
+bool secondThreadJoins() {
+    std::mutex lock;
+    std::condition_variable joined;
+    std::set<std::thread::id> threads;
+    parallelFor(
+        4,
+        [&](size_t) {
+            std::unique_lock<std::mutex> guard(lock);
+            threads.insert(std::this_thread::get_id());
+            joined.notify_all();
+            joined.wait_for(guard, std::chrono::seconds(30), [&] { return threads.size() >= 2; });
+        },
+        4);
+    return threads.size() >= 2;
+}
+
 // A child made by fork has none of its parent's threads: its calls must
 // neither wait for them nor be left to run on one thread.
 TEST(ParallelFor, AForkedChildRunsItsCallsOnThreadsOfItsOwn) {
@@ -84,7 +105,7 @@ TEST(ParallelFor, AForkedChildRunsItsCallsOnThreadsOfItsOwn) {
     threadsThatRan(32, 4);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(threadsThatRan(32, 4).size() >= 2 ? 0 : 1);
+    if (child == 0) _exit(secondThreadJoins() ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

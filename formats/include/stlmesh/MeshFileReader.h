@@ -11,7 +11,7 @@ namespace stlmesh {
 // so they get the STL file's weld, box, interleaved array and messages.
 // Every other path, STL or with an extension no reader knows, is read by
 // StlModel::read exactly as before. Returns what the read returns; the
-// message is the model's (getErrorMessage).
+// messages are the model's (getErrorMessage, errorText).
 bool readMeshFile(StlModel& model, const char* path);
 
 // Reads the file at path as the given format, whatever its name says.

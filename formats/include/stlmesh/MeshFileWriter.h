@@ -27,11 +27,14 @@ struct MeshWriteOptions {
 
 // Writes the model's mesh to path in the chosen format. Every format goes
 // through AtomicFileWriter, so a failure leaves the target as it was. STL
-// is StlModel::save itself, with the options above. Returns false with the writer's message in
-// errorMessage (which ends in the path) on failure; errorMessage is not
-// touched on success. The mesh is not changed. The formats and what each
-// keeps: ObjWriter.h, PlyWriter.h, OffWriter.h in internal/.
+// is StlModel::save itself, with the options above. Returns false on failure
+// with a line for people in errorText: the step that failed and the system's
+// reason, without the path, as StlModel::errorText() and
+// AtomicFileWriter::errorText() give it ("cannot write: No space left on
+// device"); errorText is not touched on success. The mesh is not changed.
+// The formats and what each keeps: ObjWriter.h, PlyWriter.h, OffWriter.h in
+// internal/.
 bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOptions& options,
-                   std::string& errorMessage);
+                   std::string& errorText);
 
 }  // namespace stlmesh

@@ -179,13 +179,14 @@ public:
     // ("Ran out of memory saving a ASCII file: " or "Ran out of memory saving
     // a binary file: " + path). The error text is not touched on success.
     //
-    // A failure never destroys the target: a regular file (or a path that
-    // names nothing yet) is written to a temporary file in the same folder,
-    // which replaces the target only after it was written and closed in full,
-    // and is removed on failure. A target that is not a regular file (a pipe,
-    // /dev/stdout) is written in place; a FIFO that no process reads from
-    // fails to open instead of blocking. The ASCII text is written in bounded
-    // pieces, never held whole.
+    // A failure never destroys the target (AtomicFileWriter.h): a regular
+    // file (or a path that names nothing yet) is written to a temporary file
+    // in the same folder, which replaces the target only after it was written
+    // in full, keeping its mode, owner and group, and leaves nothing behind on
+    // failure or on SIGINT, SIGTERM or SIGHUP. A link is written through; a
+    // target that is not a regular file (a FIFO, /dev/stdout) is written in
+    // place; a FIFO that no process reads from fails to open instead of
+    // blocking. The ASCII text is written in bounded pieces, never held whole.
     bool save(const char* path, bool binary, const Matrix4* transform);
     bool saveAscii(const char* path, const Matrix4* transform);
     bool saveBinary(const char* path, const Matrix4* transform);
@@ -290,6 +291,11 @@ public:
     const std::string& getFilePath() const { return filePath; }
     const std::string& getFileName() const { return fileName; }
     const std::string& getErrorMessage() const { return errorMessage; }
+    // The last failure as a line for people, without the path: the step that
+    // failed and the system's reason, such as "cannot open for reading: No
+    // such file or directory" or "cannot write: No space left on device";
+    // set with every errorMessage, empty before the first failure.
+    const std::string& errorText() const { return errorLine; }
 
     // One number token as (float)atof(token), except that exactly "0" and
     // "-0" give +0.0.
@@ -371,6 +377,7 @@ private:
     std::string filePath;
     std::string fileName;
     std::string errorMessage;
+    std::string errorLine;
 };
 
 }  // namespace stlmesh
