@@ -37,7 +37,8 @@ void printUsage(std::ostream& out) {
     out << "Usage: stlview [FILE.stl]\n"
            "Shows an STL mesh (ASCII or binary) lit and spinning in a window and prints\n"
            "its report on standard output; read errors go to standard error. Without\n"
-           "FILE, or with more than one argument, opens debugger_50k.stl in the working\n"
+           "FILE, or with more than one argument, opens " STLVIEW_DEFAULT_MODEL
+           " in the working\n"
            "directory. The file is read again whenever it changes on disk.\n"
            "\n"
            "Keys:\n";

@@ -44,7 +44,7 @@ int setUpWindow(int argc, char** argv) {
 }
 
 const char* chooseModelPath(int argc, char** argv) {
-    return argc == 2 ? argv[1] : "debugger_50k.stl";
+    return argc == 2 ? argv[1] : STLVIEW_DEFAULT_MODEL;
 }
 
 double loadModel(int argc, char** argv) {

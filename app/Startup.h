@@ -13,7 +13,8 @@
 // drag callbacks. Returns the window id; the window's context is current.
 int setUpWindow(int argc, char** argv);
 
-// argv[1] when there is exactly one argument, else "debugger_50k.stl".
+// argv[1] when there is exactly one argument, else the default model's name
+// (STLVIEW_DEFAULT_MODEL, which the build sets).
 const char* chooseModelPath(int argc, char** argv);
 
 // Starts the load stopwatch, reads the model from the chosen path, prints the

@@ -112,7 +112,9 @@ SubcommandRun setUpRender(CLI::App& command) {
         ->type_name("DIR")
         ->check(CLI::ExistingDirectory)
         ->excludes(out);
-    command.add_option("--size", request->size, "Picture size in pixels (default 800x600)")
+    command
+        .add_option("--size", request->size,
+                    "Picture size in pixels (default " + request->size + ")")
         ->check(pictureSizeCheck());
     addChoiceOption(command, "--mode", request->options.style,
                     "fill, wire or points (default fill)", modeNames)

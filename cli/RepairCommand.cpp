@@ -30,6 +30,9 @@ using stlmesh::storeRepairedMesh;
 
 namespace {
 
+// The largest hole --max-hole-edges accepts, in edges.
+constexpr uint32_t kMostHoleEdges = 1000;
+
 struct RepairCommandOptions {
     std::string inPath;
     std::string outPath;
@@ -116,7 +119,10 @@ SubcommandRun setUpRepair(CLI::App& command) {
                    {0.0f, FLT_MAX, false, "a finite number >= 0"})
         ->type_name("D");
     addWholeNumberOption(command, "--max-hole-edges", options->repair.maxHoleEdges,
-                         "Fill holes of up to N edges (0: none; default 64, at most 1000)", 0, 1000)
+                         "Fill holes of up to N edges (0: none; default " +
+                             std::to_string(options->repair.maxHoleEdges) + ", at most " +
+                             std::to_string(kMostHoleEdges) + ")",
+                         0, kMostHoleEdges)
         ->type_name("N");
     addWholeNumberOption(command, "--remove-small", options->repair.smallComponentFacets,
                          "Remove parts of fewer than K facets (default 0: none)", 0, UINT32_MAX)

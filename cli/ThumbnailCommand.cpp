@@ -38,14 +38,16 @@ RenderOptions thumbnailOptions(int size, bool facetColors) {
 
 SubcommandRun setUpThumbnail(CLI::App& command) {
     auto request = std::make_shared<ThumbnailRequest>();
-    addWholeNumberOption(command, "-s,--size", request->size,
-                         "Width and height in pixels (default 256)", 1, largestPictureSide)
+    addWholeNumberOption(
+        command, "-s,--size", request->size,
+        "Width and height in pixels (default " + std::to_string(request->size) + ")", 1,
+        largestPictureSide)
         ->type_name("PIXELS");
     command.add_option("IN", request->inPath, "STL file to draw")->required();
     command.add_option("OUT", request->outPath, "PNG file to write")->required();
     addWholeNumberOption(command, "--max-triangles", request->portion.maxTriangles,
-                         "Draw about N triangles at most, evenly spread over the file "
-                         "(default 1000000)",
+                         "Draw about N triangles at most, evenly spread over the file (default " +
+                             std::to_string(request->portion.maxTriangles) + ")",
                          1, 100000000);
     command.add_flag("--no-color", request->noColor,
                      "Draw every facet in the material's colour, not the file's colours");

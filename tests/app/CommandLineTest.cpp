@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,15 @@ TEST(CommandLine, OptionsAskForUsageOrVersionUnlessAFileHasTheirName) {
     EXPECT_EQ(requestOf({"--version"}), ViewerRequest::printVersion);
 
     std::filesystem::current_path(previous);
+}
+
+// The README names the model the viewer opens without a file as the build
+// names it (the manual page is made from the same name).
+TEST(CommandLine, TheReadmeNamesTheDefaultModel) {
+    std::ifstream readme(STLVIEW_README);
+    const std::string text((std::istreambuf_iterator<char>(readme)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("`" STLVIEW_DEFAULT_MODEL "`"), std::string::npos) << STLVIEW_README;
 }
 
 }  // namespace
