@@ -127,7 +127,7 @@ check_consumer "$library_prefix" "$build_dir/consumer-library-only"
 # nothing looks for GL, GLUT, X11 or GoogleTest.
 embedding_dir=$build_dir/embedding
 rm -rf "$embedding_dir"
-cmake -S tests/embedding -B "$embedding_dir" -DSTLVIEW_SOURCE_DIR="$PWD" \
+cmake -S tests/embedding -B "$embedding_dir" --no-warn-unused-cli -DSTLVIEW_SOURCE_DIR="$PWD" \
     -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON -DCMAKE_DISABLE_FIND_PACKAGE_GLUT=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
 cmake --build "$embedding_dir" -j "$jobs" >/dev/null
