@@ -10,6 +10,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 constexpr uint32_t kNoUse = UINT32_MAX;
+constexpr uint64_t kMostEnclosureWork = uint64_t(1) << 28;
 constexpr uint32_t kUnreached = UINT32_MAX;
 
 // For every use of a manifold edge, the edge's other use.
@@ -184,14 +185,21 @@ uint32_t turnClosedComponentsOutward(RepairMesh& mesh, const FacetComponents& co
     auto facetsOf = [&](uint32_t c) { return components.facets.data() + components.start[c]; };
     auto sizeOf = [&](uint32_t c) { return size_t(components.start[c + 1] - components.start[c]); };
     uint32_t turned = 0;
+    // Box tests and facets in winding numbers: past this many, a file of
+    // countless inside-out parts would take quadratic time, and the parts
+    // not yet tested count as enclosed by none.
+    uint64_t enclosureWork = 0;
     for (size_t i = 0; i < closed.size(); ++i) {
         const uint32_t c = closed[i];
         if (!(signedVolume(mesh, facetsOf(c), sizeOf(c)) < 0.0)) continue;
         double point[3];
         centroidOf(mesh, facetsOf(c)[0], point);
         bool enclosed = false;
-        for (size_t j = 0; j < closed.size() && !enclosed; ++j) {
+        for (size_t j = 0; j < closed.size() && !enclosed && enclosureWork < kMostEnclosureWork;
+             ++j) {
+            ++enclosureWork;
             if (j == i || !boxes[j].contains(point)) continue;
+            enclosureWork += sizeOf(closed[j]);
             const double winding =
                 windingNumber(mesh, facetsOf(closed[j]), sizeOf(closed[j]), point);
             enclosed = std::fabs(winding) > 0.5;

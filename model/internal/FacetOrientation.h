@@ -39,7 +39,10 @@ void applyFlips(RepairMesh& mesh, const std::vector<uint8_t>& flip);
 
 // Turns inside out each closed component of negative signed volume that no
 // other closed component encloses; the mesh must be wound as the components
-// were found (their flips applied). Returns how many it turned.
+// were found (their flips applied). The enclosure tests are bounded (about
+// 2^28 box tests and facets in all), so countless inside-out parts cost
+// linear time: parts past the bound count as enclosed by none. Returns how
+// many it turned.
 uint32_t turnClosedComponentsOutward(RepairMesh& mesh, const FacetComponents& components);
 
 }  // namespace stlmesh
