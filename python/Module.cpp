@@ -196,6 +196,13 @@ void bindMesh(py::module_& module) {
 
 PYBIND11_MODULE(_stlmesh, module) {
     module.doc() = kModuleDoc;
+    // pybind11 finds numpy's C API on first use, in a function-local static
+    // whose initialisation calls into Python: two threads using arrays for
+    // the first time at once would deadlock on it. Done here, at import.
+    py::module_::import("numpy");
+    (void)py::dtype::of<float>();
+    (void)py::dtype::of<uint32_t>();
+    (void)py::dtype::of<uint8_t>();
     module.attr("__version__") = stlmesh::stlviewVersion;
     registerStlErrors(module);
     bindMesh(module);

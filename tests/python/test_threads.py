@@ -6,6 +6,8 @@ is inside a call only if that call let the GIL go. The worker repeats the
 call until it sees that the main thread has run; it gives up after a bound,
 so a call that keeps the GIL fails the test instead of hanging it."""
 
+import os
+import subprocess
 import sys
 import threading
 
@@ -67,3 +69,26 @@ def test_a_call_that_keeps_the_gil_is_told_apart():
         sum(range(20000))
 
     assert not runs_beside(busy)
+
+
+def test_threads_using_arrays_for_the_first_time_at_once(tmp_path):
+    """In a fresh interpreter, eight threads start together on their first
+    arrays: none waits for ever on another (the bound only ends a hang)."""
+    path = tmp_path / "small.stl"
+    path.write_bytes(random_binary_stl(20000))
+    code = f"""
+import threading, stlmesh
+start = threading.Barrier(8)
+def first_arrays():
+    start.wait()
+    for _ in range(5):
+        mesh = stlmesh.read({str(path)!r})
+        mesh.vertices, mesh.triangles, mesh.facet_colors
+threads = [threading.Thread(target=first_arrays) for _ in range(8)]
+for thread in threads:
+    thread.start()
+for thread in threads:
+    thread.join()
+"""
+    for _ in range(3):
+        subprocess.run([sys.executable, "-c", code], check=True, timeout=120, env=os.environ)
