@@ -29,6 +29,8 @@ RenderOptions thumbnailOptions(int size, bool facetColors) {
     options.axesVisible = false;
     options.background = {0, 0, 0, 0};
     options.look = PictureLook::presentation;
+    // The cheaper smoothing for the many small pictures a file manager asks for.
+    options.edgeSmoothing = EdgeSmoothing::supersample;
     options.facetColors = facetColors;
     applyNamedView("iso", options);
     return options;

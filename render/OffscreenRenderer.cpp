@@ -140,6 +140,43 @@ private:
     uint32_t passes = 0;
 };
 
+// Each pixel of `picture` is the mean of the 2x2 block of `doubled` under
+// it, colours weighted by alpha as PassMean weighs them.
+void averageBlocks(const RgbaImage& doubled, RgbaImage& picture) {
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            uint32_t sums[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const uint8_t* sample =
+                        &doubled.pixels[(size_t(2 * y + dy) * size_t(doubled.width) +
+                                         size_t(2 * x + dx)) *
+                                        4];
+                    for (int channel = 0; channel < 3; ++channel)
+                        sums[channel] += uint32_t(sample[channel]) * sample[3];
+                    sums[3] += sample[3];
+                }
+            }
+            uint8_t* pixel = &picture.pixels[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] =
+                    sums[3] == 0 ? 0 : uint8_t((sums[channel] + sums[3] / 2) / sums[3]);
+            pixel[3] = uint8_t((sums[3] + 2) / 4);
+        }
+    }
+}
+
+// The largest side supersampled in one pass; larger pictures are
+// multisampled. Twice this stays within the screens over which a hidden
+// window's pixels are drawn on Windows, and within a few MiB of pixels.
+constexpr int largestSupersampledSide = 1024;
+
+bool supersamplesInOnePass(const RenderOptions& options) {
+    return options.look == PictureLook::presentation &&
+           options.edgeSmoothing == EdgeSmoothing::supersample &&
+           options.width <= largestSupersampledSide && options.height <= largestSupersampledSide;
+}
+
 // The viewer's material is GL's default, diffuse 0.8 grey.
 FacetColor plainColorOf(PictureLook look) {
     return look == PictureLook::presentation ? presentationMaterialColor()
@@ -153,6 +190,7 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
     FacetColorMesh colored;
     if (options.facetColors) colored.build(model, plainColorOf(options.look));
     const MeshSource mesh = colored.empty() ? clientArrays(model, true) : colored.source();
+    if (supersamplesInOnePass(options)) return renderSupersampled(model, mesh, options, picture);
     if (!openFor(options.width, options.height, presentation ? kPresentationSamples : 0))
         return false;
     if (!presentation) {
@@ -181,6 +219,22 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
         mean.add(pass);
     }
     mean.writeTo(picture);
+    return true;
+}
+
+bool OffscreenRenderer::renderSupersampled(const StlModel& model, const MeshSource& mesh,
+                                           const RenderOptions& options, RgbaImage& picture) {
+    RenderOptions doubled = options;
+    doubled.width = 2 * options.width;
+    doubled.height = 2 * options.height;
+    doubled.splatSize = 2 * options.splatSize;
+    if (!openFor(doubled.width, doubled.height, 0)) return false;
+    drawPass(model, mesh, doubled, 0.0f, 0.0f);
+    RgbaImage pass = readFramebuffer(doubled.width, doubled.height);
+    setAlphaFromStencil(pass, options.softBackground ? 255 : options.background.a);
+    picture = RgbaImage{options.width, options.height, {}};
+    picture.pixels.resize(size_t(options.width) * size_t(options.height) * 4);
+    averageBlocks(pass, picture);
     return true;
 }
 

@@ -13,9 +13,10 @@ class StlModel;
 
 // Pictures of models drawn without a window: the viewer's scene (Scene.h) in
 // an offscreen context, in the viewer's look or one made for people to look
-// at (RenderOptions.h). A presentation is anti-aliased: multisampled where
-// the context offers it, otherwise the mean of four passes a fraction of a
-// pixel apart. One context serves every picture of the same size,
+// at (RenderOptions.h). A presentation is anti-aliased as its
+// EdgeSmoothing says: multisampled where the context offers it, otherwise
+// the mean of four passes a fraction of a pixel apart; or supersampled in
+// one pass. One context serves every picture of the same size,
 // so many files are drawn without making a context for each.
 class OffscreenRenderer {
 public:
@@ -29,6 +30,9 @@ public:
     const std::string& error() const { return context.error(); }
 
 private:
+    // One pass at twice the size, each 2x2 block averaged into a pixel.
+    bool renderSupersampled(const stlmesh::StlModel& model, const MeshSource& mesh,
+                            const RenderOptions& options, RgbaImage& picture);
     // Draws the whole scene once, moved by a fraction of a pixel.
     void drawPass(const stlmesh::StlModel& model, const MeshSource& mesh,
                   const RenderOptions& options, float offsetX, float offsetY);

@@ -22,6 +22,17 @@ enum class PictureLook {
     presentation,
 };
 
+// How a presentation smooths its edges. Multisampling uses the samples of
+// the GL where it has them (else four passes a fraction of a pixel apart).
+// Supersampling (for pictures up to 1024 pixels a side; larger ones are
+// multisampled) draws one pass at twice the width and height, single
+// sampled, and averages each 2x2 block: on a software GL a dense mesh is
+// drawn in about two thirds of the time (a 1M-triangle thumbnail at 256 px:
+// 0.65x, 74 MiB less peak memory), since neither multisampled rasterizing
+// nor the resolve is paid for. Lines are drawn as wide as at the picture's
+// own size, so half as wide in the picture.
+enum class EdgeSmoothing { multisample, supersample };
+
 // What a picture of a model looks like. The camera is framed from the
 // model's box as the viewer frames it at start-up, then tilted and turned.
 struct RenderOptions {
@@ -35,6 +46,7 @@ struct RenderOptions {
     // A soft vertical gradient behind the model instead of `background`.
     bool softBackground = false;
     PictureLook look = PictureLook::viewer;
+    EdgeSmoothing edgeSmoothing = EdgeSmoothing::multisample;
     // The colours of a file that has them (StlModel::facetColors), or the
     // material alone.
     bool facetColors = true;

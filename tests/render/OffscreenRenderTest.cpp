@@ -180,6 +180,8 @@ protected:
     }
 };
 
+const EdgeSmoothing edgeSmoothings[] = {EdgeSmoothing::multisample, EdgeSmoothing::supersample};
+
 int darkestChannelOfOpaquePixels(const RgbaImage& picture) {
     int darkest = 255;
     for (size_t at = 0; at < picture.pixels.size(); at += 4) {
@@ -206,9 +208,14 @@ TEST_F(PresentationPicture, ALoneTriangleSeenFromBehindIsDrawnAndLit) {
     model = readModel(fixtures::writeFile("lone.stl", StlEncoder::binary({facing})));
     const RgbaImage culled = render(presentation("back", PictureLook::viewer));
     EXPECT_EQ(factsOf(culled, {0, 0, 0, 0}).lit, 0);
-    const RgbaImage behind = render(presentation("back", PictureLook::presentation));
-    EXPECT_GT(factsOf(behind, {0, 0, 0, 0}).lit, 1000);
-    EXPECT_GT(darkestChannelOfOpaquePixels(behind), 70);
+    for (EdgeSmoothing smoothing : edgeSmoothings) {
+        SCOPED_TRACE(int(smoothing));
+        RenderOptions options = presentation("back", PictureLook::presentation);
+        options.edgeSmoothing = smoothing;
+        const RgbaImage behind = render(options);
+        EXPECT_GT(factsOf(behind, {0, 0, 0, 0}).lit, 1000);
+        EXPECT_GT(darkestChannelOfOpaquePixels(behind), 70);
+    }
 }
 
 TEST_F(PresentationPicture, EdgesAreAntiAliasedOnlyInAPresentation) {
@@ -219,13 +226,18 @@ TEST_F(PresentationPicture, EdgesAreAntiAliasedOnlyInAPresentation) {
         return count;
     };
     EXPECT_EQ(partlyCovered(render(presentation("iso", PictureLook::viewer))), 0);
-    const RgbaImage smooth = render(presentation("iso", PictureLook::presentation));
-    EXPECT_GT(partlyCovered(smooth), 50);
-    // Partly covered pixels keep the model's colour, not one darkened by
-    // the transparent black around it.
-    for (size_t at = 0; at < smooth.pixels.size(); at += 4) {
-        if (smooth.pixels[at + 3] < 64) continue;
-        EXPECT_GT(smooth.pixels[at], 50) << "pixel " << at / 4;
+    for (EdgeSmoothing smoothing : edgeSmoothings) {
+        SCOPED_TRACE(int(smoothing));
+        RenderOptions options = presentation("iso", PictureLook::presentation);
+        options.edgeSmoothing = smoothing;
+        const RgbaImage smooth = render(options);
+        EXPECT_GT(partlyCovered(smooth), 50);
+        // Partly covered pixels keep the model's colour, not one darkened by
+        // the transparent black around it.
+        for (size_t at = 0; at < smooth.pixels.size(); at += 4) {
+            if (smooth.pixels[at + 3] < 64) continue;
+            EXPECT_GT(smooth.pixels[at], 50) << "pixel " << at / 4;
+        }
     }
 }
 
