@@ -5,6 +5,7 @@
 // read, and a small one of a binary file must give the whole read's
 // triangles at the places it picks.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,10 +54,14 @@ bool sameCorner(const StlModel& a, uint32_t t, const StlModel& b, uint32_t u, ui
            sameFloats(a.normalData() + 3 * va, b.normalData() + 3 * vb);
 }
 
+// An ASCII sample counts facets: a dropped facet (malformed) gives no
+// triangle, so a fitting sample asks for those too.
 void checkSamples(const std::string& path, size_t size, const StlModel& whole) {
     StlModel fitting;
     double spread = 0.0;
-    if (!fitting.readSample(path.c_str(), whole.triangleCount() + 1, spread))
+    const uint64_t facets = whole.triangleCount() + whole.fileFacts().malformedFacets;
+    if (!fitting.readSample(path.c_str(), uint32_t(std::min<uint64_t>(facets + 1, UINT32_MAX)),
+                            spread))
         fail("a fitting sample failed", fitting.getErrorMessage());
     const std::string difference = ModelComparison::firstDifference(fitting, whole);
     if (!difference.empty()) fail("a fitting sample differs from the whole read", difference);
