@@ -54,14 +54,20 @@ bool sameCorner(const StlModel& a, uint32_t t, const StlModel& b, uint32_t u, ui
            sameFloats(a.normalData() + 3 * va, b.normalData() + 3 * vb);
 }
 
-// An ASCII sample counts facets: a dropped facet (malformed) gives no
-// triangle, so a fitting sample asks for those too.
+// A sample reads a file whole when it fits: a binary file by its records, an
+// ASCII file by its size (sampleWholeTextBytes), since its facets are not
+// counted before they are read. No file holds more facets than bytes, so a
+// sample of as many triangles as the file has bytes fits whatever the text;
+// the facet count (dropped malformed facets included) covers the rest.
+uint32_t fittingSampleSize(size_t size, const StlModel& whole) {
+    const uint64_t facets = whole.triangleCount() + whole.fileFacts().malformedFacets;
+    return uint32_t(std::min<uint64_t>(std::max<uint64_t>(facets + 1, size), UINT32_MAX));
+}
+
 void checkSamples(const std::string& path, size_t size, const StlModel& whole) {
     StlModel fitting;
     double spread = 0.0;
-    const uint64_t facets = whole.triangleCount() + whole.fileFacts().malformedFacets;
-    if (!fitting.readSample(path.c_str(), uint32_t(std::min<uint64_t>(facets + 1, UINT32_MAX)),
-                            spread))
+    if (!fitting.readSample(path.c_str(), fittingSampleSize(size, whole), spread))
         fail("a fitting sample failed", fitting.getErrorMessage());
     const std::string difference = ModelComparison::firstDifference(fitting, whole);
     if (!difference.empty()) fail("a fitting sample differs from the whole read", difference);
