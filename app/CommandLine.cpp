@@ -38,8 +38,9 @@ void printUsage(std::ostream& out) {
            "Shows an STL mesh (ASCII or binary) lit and spinning in a window and prints\n"
            "its report on standard output; read errors go to standard error. Without\n"
            "FILE, or with more than one argument, opens " STLVIEW_DEFAULT_MODEL
-           " in the working\n"
-           "directory. The file is read again whenever it changes on disk.\n"
+           " from the working\n"
+           "directory, else the copy installed with the viewer. The file is read again\n"
+           "whenever it changes on disk.\n"
            "\n"
            "Keys:\n";
     printKeyHelp(out);

@@ -4,9 +4,11 @@
 
 #include "AppState.h"
 #include "BufferObjects.h"
+#include "DefaultModel.h"
 #include "DefectView.h"
 #include "ModelReload.h"
 #include "Scene.h"
+#include "Startup.h"
 #include "TextOverlay.h"
 
 namespace {
@@ -52,6 +54,7 @@ void renderFrame() {
     drawScene(view, appState.model.bounds(), meshSource());
     drawModelDefects(view);
     drawOverlay();
+    if (showsNoModelHint()) drawCentredLines(noModelLines, noModelLineCount);
 }
 
 void onIdle() {

@@ -11,6 +11,7 @@
 #include "AppState.h"
 #include "BufferObjects.h"
 #include "CommandLine.h"
+#include "DefaultModel.h"
 #include "DisplayCheck.h"
 #include "FileWatch.h"
 #include "KeyBindings.h"
@@ -43,19 +44,42 @@ int setUpWindow(int argc, char** argv) {
     return windowId;
 }
 
+namespace {
+
+// Looked up once: the start-up asks for the path several times.
+const std::string& defaultModelPath() {
+    static const std::string found = findDefaultModel(installedModelFolder);
+    return found;
+}
+
+bool startedWithoutModel = false;
+
+}  // namespace
+
 const char* chooseModelPath(int argc, char** argv) {
-    return argc == 2 ? argv[1] : STLVIEW_DEFAULT_MODEL;
+    if (argc == 2) return argv[1];
+    return defaultModelPath().empty() ? defaultModelName : defaultModelPath().c_str();
 }
 
 double loadModel(int argc, char** argv) {
     const char* path = chooseModelPath(argc, argv);
+    startedWithoutModel = argc != 2 && defaultModelPath().empty();
     watchModelFile(path);
     appTimer.start();
-    if (!readWithNotice(appState.model, path)) reportReadFailure(appState.model);
+    if (!readWithNotice(appState.model, path)) {
+        if (startedWithoutModel)
+            printNoModelHint(std::cerr);
+        else
+            reportReadFailure(appState.model);
+    }
     appState.model.printSummary();
     appTimer.stop();
     prepareFacetColors();
     return appTimer.elapsedSeconds();
+}
+
+bool showsNoModelHint() {
+    return startedWithoutModel && appState.model.triangleCount() == 0;
 }
 
 ModelFrame placeCamera() {

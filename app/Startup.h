@@ -13,8 +13,10 @@
 // drag callbacks. Returns the window id; the window's context is current.
 int setUpWindow(int argc, char** argv);
 
-// argv[1] when there is exactly one argument, else the default model's name
-// (STLVIEW_DEFAULT_MODEL, which the build sets).
+// argv[1] when there is exactly one argument, else the default model
+// (DefaultModel.h): STLVIEW_DEFAULT_MODEL (which the build sets) from the
+// working directory, else the installed copy, else that name all the same
+// (which then fails to read, and is watched for in case it appears).
 const char* chooseModelPath(int argc, char** argv);
 
 // Starts the load stopwatch, reads the model from the chosen path, prints the
@@ -22,8 +24,13 @@ const char* chooseModelPath(int argc, char** argv);
 // which the caller prints. A failed read
 // prints its error text on standard error; the model as the read left it is
 // summarised all the same, and the window opens, so nothing else changes.
-// The path is watched for changes from here on.
+// The path is watched for changes from here on. With no file named and no
+// default model anywhere, a hint on how to open one replaces the error.
 double loadModel(int argc, char** argv);
+
+// Whether the window says how to open a model: there was none to open at
+// start and none has been read since.
+bool showsNoModelHint();
 
 // Derives centre, radius and camera distance from the model's box, stores
 // them in appState and returns them for the report.

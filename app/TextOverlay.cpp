@@ -4,6 +4,8 @@
 
 #include <stlmesh/Stopwatch.h>
 
+#include <cstring>
+
 #include "AppState.h"
 #include "DefectView.h"
 #include "FrameRateCounter.h"
@@ -139,6 +141,19 @@ void drawOverlay() {
     if (const char* defects = defectCountText())
         lines[count++] = {defects, 1, appState.windowHeight - 3 * lineHeight, white};
     drawOverlayLines(lines, count);
+}
+
+void drawCentredLines(const char* const* lines, size_t count) {
+    const size_t mostLines = 8;
+    OverlayLine placed[mostLines];
+    count = count < mostLines ? count : mostLines;
+    const int top = appState.windowHeight / 2 + int(count) * lineHeight / 2;
+    for (size_t i = 0; i < count; ++i) {
+        const int length = int(std::strlen(lines[i]));
+        placed[i] = {lines[i], rightAlignedTextX(appState.windowWidth, length) / 2,
+                     top - int(i + 1) * lineHeight, white};
+    }
+    drawOverlayLines(placed, count);
 }
 
 int rightAlignedTextX(int windowWidth, int length) {

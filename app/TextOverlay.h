@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Text over the 3D scene: the two status lines naming the active paths, the
 // key help line and the frame rate, plus the bitmap-text primitive.
 
@@ -29,6 +31,10 @@ void drawFrameRate();
 // same pixels for fewer state changes; while the model's defects are shown,
 // their counts in a third line at the top left.
 void drawOverlay();
+
+// White `lines`, each centred across the window, the block centred up and
+// down. Leaves the GL state as it found it.
+void drawCentredLines(const char* const* lines, size_t count);
 
 // The x at which `length` characters of the overlay font end flush with the
 // right edge of a window `windowWidth` pixels wide (negative when the text is

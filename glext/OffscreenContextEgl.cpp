@@ -1,5 +1,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <type_traits>
@@ -11,9 +12,53 @@ namespace {
 
 const char* const surfacelessPlatform = "EGL_MESA_platform_surfaceless";
 
+// libEGL is loaded when the first context opens, not linked: Debian's EGL
+// brings Mesa's X11 and Wayland client libraries with it, and a program that
+// only reads and writes files should run where none of them is installed.
+// The library stays loaded for the rest of the run, as drivers expect.
+struct EglLibrary {
+    decltype(&eglQueryString) queryString;
+    decltype(&eglGetProcAddress) getProcAddress;
+    decltype(&eglInitialize) initialize;
+    decltype(&eglTerminate) terminate;
+    decltype(&eglBindAPI) bindApi;
+    decltype(&eglChooseConfig) chooseConfig;
+    decltype(&eglCreatePbufferSurface) createPbufferSurface;
+    decltype(&eglDestroySurface) destroySurface;
+    decltype(&eglCreateContext) createContext;
+    decltype(&eglDestroyContext) destroyContext;
+    decltype(&eglMakeCurrent) makeCurrent;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Every entry point, or null when the library or one of them is missing.
+const EglLibrary* loadEgl() {
+    static EglLibrary egl;
+    static const bool loaded = [] {
+        void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+        return library != nullptr && resolve(library, "eglQueryString", egl.queryString) &&
+               resolve(library, "eglGetProcAddress", egl.getProcAddress) &&
+               resolve(library, "eglInitialize", egl.initialize) &&
+               resolve(library, "eglTerminate", egl.terminate) &&
+               resolve(library, "eglBindAPI", egl.bindApi) &&
+               resolve(library, "eglChooseConfig", egl.chooseConfig) &&
+               resolve(library, "eglCreatePbufferSurface", egl.createPbufferSurface) &&
+               resolve(library, "eglDestroySurface", egl.destroySurface) &&
+               resolve(library, "eglCreateContext", egl.createContext) &&
+               resolve(library, "eglDestroyContext", egl.destroyContext) &&
+               resolve(library, "eglMakeCurrent", egl.makeCurrent);
+    }();
+    return loaded ? &egl : nullptr;
+}
+
 // Client extensions are a list of names separated by spaces.
-bool listsClientExtension(const char* name) {
-    const char* list = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+bool listsClientExtension(const EglLibrary& egl, const char* name) {
+    const char* list = egl.queryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     const size_t length = std::strlen(name);
     for (const char* at = list; at != nullptr && (at = std::strstr(at, name)) != nullptr;
          at += length) {
@@ -24,15 +69,15 @@ bool listsClientExtension(const char* name) {
     return false;
 }
 
-EGLDisplay surfacelessDisplay() {
-    if (!listsClientExtension(surfacelessPlatform)) return EGL_NO_DISPLAY;
+EGLDisplay surfacelessDisplay(const EglLibrary& egl) {
+    if (!listsClientExtension(egl, surfacelessPlatform)) return EGL_NO_DISPLAY;
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        egl.getProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) return EGL_NO_DISPLAY;
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
-bool chooseConfig(EGLDisplay display, EGLConfig& config) {
+bool chooseConfig(const EglLibrary& egl, EGLDisplay display, EGLConfig& config) {
     const EGLint attributes[] = {EGL_SURFACE_TYPE,
                                  EGL_PBUFFER_BIT,
                                  EGL_RENDERABLE_TYPE,
@@ -51,7 +96,7 @@ bool chooseConfig(EGLDisplay display, EGLConfig& config) {
                                  8,
                                  EGL_NONE};
     EGLint found = 0;
-    return eglChooseConfig(display, attributes, &config, 1, &found) == EGL_TRUE && found > 0;
+    return egl.chooseConfig(display, attributes, &config, 1, &found) == EGL_TRUE && found > 0;
 }
 
 // The framebuffer-object calls, fetched from the current context. Mesa
@@ -69,10 +114,11 @@ struct FramebufferCalls {
     PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
     PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample;
 
+    // Called with a context current, so libEGL is loaded.
     bool load() {
         const auto fetch = [](auto& call, const char* name) {
-            call =
-                reinterpret_cast<std::remove_reference_t<decltype(call)>>(eglGetProcAddress(name));
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(
+                loadEgl()->getProcAddress(name));
             return call != nullptr;
         };
         return fetch(genFramebuffers, "glGenFramebuffers") &&
@@ -161,20 +207,22 @@ void OffscreenContext::beginDrawing() {
 
 bool OffscreenContext::open(int width, int height, int samples) {
     close();
-    EGLDisplay display = surfacelessDisplay();
+    const EglLibrary* egl = loadEgl();
+    if (egl == nullptr) return fail("no libEGL.so.1 (Debian: libegl1 and libgl1-mesa-dri)");
+    EGLDisplay display = surfacelessDisplay(*egl);
     if (display == EGL_NO_DISPLAY) return fail("no EGL surfaceless platform (Mesa's libEGL)");
-    if (eglInitialize(display, nullptr, nullptr) != EGL_TRUE)
+    if (egl->initialize(display, nullptr, nullptr) != EGL_TRUE)
         return fail("EGL surfaceless platform did not initialise");
     device = display;
     EGLConfig config = nullptr;
-    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE || !chooseConfig(display, config))
+    if (egl->bindApi(EGL_OPENGL_API) != EGL_TRUE || !chooseConfig(*egl, display, config))
         return fail("EGL offers no desktop GL with 8-bit RGBA, depth and stencil");
     const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, size);
+    surface = egl->createPbufferSurface(display, config, size);
     if (surface == EGL_NO_SURFACE) return fail("EGL refused a pbuffer of that size");
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    context = egl->createContext(display, config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT) return fail("EGL could not create a GL context");
-    if (eglMakeCurrent(display, surface, surface, context) != EGL_TRUE)
+    if (egl->makeCurrent(display, surface, surface, context) != EGL_TRUE)
         return fail("EGL could not make the GL context current");
     if (samples > 1) openMultisampleFramebuffer(width, height, samples);
     return true;
@@ -182,11 +230,13 @@ bool OffscreenContext::open(int width, int height, int samples) {
 
 void OffscreenContext::close() {
     if (device == nullptr) return;
+    // An open device means the library loaded.
+    const EglLibrary& egl = *loadEgl();
     EGLDisplay display = device;
     closeMultisampleFramebuffer();
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (context != nullptr) eglDestroyContext(display, context);
-    if (surface != nullptr) eglDestroySurface(display, surface);
-    eglTerminate(display);
+    egl.makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context != nullptr) egl.destroyContext(display, context);
+    if (surface != nullptr) egl.destroySurface(display, surface);
+    egl.terminate(display);
     device = surface = context = nullptr;
 }

@@ -22,7 +22,7 @@ packages=(
     admesh python3-stl
     locales
     python3-dev pybind11-dev python3-numpy python3-pytest
-    man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap
+    man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap lintian
 )
 
 if [ "${1:-}" = bench ]; then

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The install, as users get it. First a library-only build, configured with
 # the GL and GLUT packages hidden: its tests pass, and it installs the mesh
-# library for a consumer project. Then the Debian package: built with CPack,
-# installed on a minimal Debian 12 made by debootstrap (in a chroot), then
-# installed here with apt-get (root), its programs and manual pages run from
-# the installed paths, the consumer project built against the installed CMake
-# package, and the package removed again.
+# library for a consumer project. Then the Debian packages: built with CPack,
+# checked by lintian (no error, no warning), and each installed alone on a
+# minimal Debian 12 made by debootstrap (in a chroot, unpacked afresh for
+# each package) with the dependencies it declares from Debian's archive:
+# stltool reads a model there with no X library present, then draws a
+# thumbnail once its recommended EGL is added; stlview opens the bundled
+# model from any folder (on a virtual X server); a consumer project builds
+# against libstlmesh-dev. The build machine itself installs nothing.
 #   scripts/package-check.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
 build_dir=$(realpath -m "${1:-build-package}")
-apt_get=($sudo apt-get -o DPkg::Lock::Timeout=600)
 
 fail() { echo "package-check: $*" >&2; exit 1; }
 
@@ -74,35 +76,128 @@ check_consumer() {
     [ "$printed" = "$expected" ] || fail "the consumer printed '$printed', not '$expected'"
 }
 
-# A minimal Debian 12, as debootstrap makes it (kept as a tarball between
-# runs, unpacked afresh each time), installs the package with the
-# dependencies it declares from Debian's archive, and its programs then find
-# every library they load. The build machine cannot show this: it has all
-# the development packages.
-check_on_fresh_debian() {
-    local deb=$1 base=$build_dir/debian-12-minbase.tar root=$build_dir/debian-12
-    if [ ! -f "$base" ]; then
-        rm -rf "$root"
-        $sudo debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian \
-            >"$build_dir/debootstrap.log" || fail "debootstrap failed: see $build_dir/debootstrap.log"
-        $sudo tar -C "$root" -cf "$base" .
-    fi
+# A minimal Debian 12, as debootstrap makes it, kept as a tarball between
+# runs. Each package gets a fresh copy; the package lists and the packages
+# downloaded by one copy are handed to the next, so a run fetches each
+# package from the archive once.
+base=$build_dir/debian-12-minbase.tar
+root=$build_dir/debian-12
+apt_cache=$build_dir/debian-12-apt
+make_base() {
+    [ -f "$base" ] && return
+    $sudo rm -rf "$root"
+    $sudo debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian \
+        >"$build_dir/debootstrap.log" || fail "debootstrap failed: see $build_dir/debootstrap.log"
+    $sudo tar -C "$root" -cf "$base" .
+}
+
+fresh_root() {
     $sudo rm -rf "$root"
     mkdir -p "$root"
     $sudo tar -C "$root" -xf "$base"
-    $sudo cp "$deb" "$model" "$root/tmp/"
     $sudo cp /etc/resolv.conf "$root/etc/"
-    $sudo chroot "$root" sh -c 'cd /tmp && apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./stlview_*.deb' \
-        >"$build_dir/fresh-install.log" 2>&1 || fail "no install on Debian 12: see $build_dir/fresh-install.log"
-    local program
-    for program in stlview stltool; do
-        if $sudo chroot "$root" ldd "/usr/bin/$program" | grep 'not found'; then
-            fail "$program misses libraries on a fresh Debian 12"
-        fi
-    done
-    $sudo chroot "$root" stltool info /tmp/tetrahedron.stl >/dev/null || fail "stltool info fails on a fresh Debian 12"
+    if [ -d "$apt_cache/lists" ]; then
+        $sudo cp -a "$apt_cache/lists/." "$root/var/lib/apt/lists/"
+        $sudo cp -a "$apt_cache/archives/." "$root/var/cache/apt/archives/"
+    fi
+    $sudo cp "$model" "$root/tmp/"
+}
+
+keep_downloads() {
+    mkdir -p "$apt_cache/lists" "$apt_cache/archives"
+    $sudo cp -a "$root/var/lib/apt/lists/." "$apt_cache/lists/"
+    $sudo cp -a "$root/var/cache/apt/archives/." "$apt_cache/archives/"
     $sudo rm -rf "$root"
+}
+
+in_root() { $sudo chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+
+# Installs the named .deb files (copied into the root) and Debian packages,
+# with APT_OPTIONS, logging to LOG.
+install_in_root() {
+    local log=$1; shift
+    local items=() item
+    for item in "$@"; do
+        case $item in
+            *.deb) $sudo cp "$item" "$root/tmp/"; items+=("/tmp/$(basename "$item")") ;;
+            *) items+=("$item") ;;
+        esac
+    done
+    in_root sh -c '[ -n "$(ls /var/lib/apt/lists/*_Packages 2>/dev/null)" ] || apt-get update -qq' \
+        >"$log" 2>&1 || fail "apt-get update failed in the chroot: see $log"
+    in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ${apt_options:-} "${items[@]}" \
+        >>"$log" 2>&1 || fail "no install on Debian 12: see $log"
+}
+
+no_missing_libraries() {
+    if in_root ldd "$1" | grep 'not found'; then fail "$1 misses libraries on a fresh Debian 12"; fi
+}
+
+# stltool alone, without its recommendations: no X, GLUT or GL vendor
+# library comes with it, and it reads a model; pictures then say what they
+# lack. With the recommended EGL it draws a thumbnail as a file manager asks.
+check_stltool_alone() {
+    fresh_root
+    apt_options=--no-install-recommends install_in_root "$build_dir/install-stltool.log" "$deb_dir"/stltool_*.deb
+    no_missing_libraries /usr/bin/stltool
+    local x_library
+    x_library=$(in_root sh -c 'ls /usr/lib/*/libX11.so* /usr/lib/*/libglut.so* /usr/lib/*/libGLX.so* 2>/dev/null' || true)
+    [ -z "$x_library" ] || fail "stltool brings in X libraries: $x_library"
+    in_root stltool info /tmp/tetrahedron.stl >/dev/null || fail "stltool info fails with only stltool installed"
+    local said
+    said=$(in_root stltool thumbnail /tmp/tetrahedron.stl /tmp/thumbnail.png 2>&1 || true)
+    grep -q "libegl1" <<<"$said" || fail "stltool thumbnail without EGL did not name libegl1: $said"
+    install_in_root "$build_dir/install-stltool-recommends.log" libegl1 libgl1-mesa-dri
+    in_root stltool thumbnail -s 128 /tmp/tetrahedron.stl /tmp/thumbnail.png \
+        || fail "stltool thumbnail fails with its recommendations installed"
+    file "$root/tmp/thumbnail.png" | grep -q "PNG image data, 128 x" || fail "the thumbnail is no 128-pixel PNG"
+    keep_downloads
+}
+
+# stlview alone, started with no file from a folder without a model, on a
+# virtual X server of the build machine (the chroot shares its sockets):
+# it opens the bundled model.
+check_stlview_alone() {
+    fresh_root
+    install_in_root "$build_dir/install-stlview.log" "$deb_dir"/stlview_*.deb
+    no_missing_libraries /usr/bin/stlview
+    local report=$root/tmp/stlview-report.txt
+    xvfb-run -a -s "-ac -screen 0 640x480x24" bash -c '
+        '"$sudo"' chroot "$1" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" sh -c "cd /tmp && exec stlview" \
+            >"$2" 2>&1 &
+        viewer=$!
+        for _ in $(seq 600); do
+            grep -q "^Camera Dist:" "$2" && break
+            kill -0 $viewer 2>/dev/null || break
+            sleep 0.1
+        done
+        kill $viewer 2>/dev/null || true
+        wait $viewer 2>/dev/null || true' viewer "$root" "$report"
+    local triangles
+    triangles=$(sed -n 's/^Triangle Count: //p' "$report")
+    [ -n "$triangles" ] && [ "$triangles" != 0 ] \
+        || fail "stlview without a file did not load the bundled model: $(cat "$report")"
+    echo "package-check: stlview opened the bundled model: $triangles triangles"
+    keep_downloads
+}
+
+# libstlmesh-dev alone, with a compiler and CMake: the consumer project
+# builds against the package's CMake files and reads the model.
+check_library_alone() {
+    fresh_root
+    apt_options=--no-install-recommends install_in_root "$build_dir/install-libstlmesh-dev.log" \
+        "$deb_dir"/libstlmesh-dev_*.deb cmake g++ make
+    $sudo cp -r tests/consumer "$root/tmp/consumer"
+    in_root sh -c 'cmake -S /tmp/consumer -B /tmp/consumer-build >/dev/null &&
+        cmake --build /tmp/consumer-build >/dev/null' || fail "the consumer does not build against libstlmesh-dev"
+    local found
+    found=$(sed -n 's/^StlMesh_DIR:PATH=//p' "$root/tmp/consumer-build/CMakeCache.txt")
+    [ "$found" = /usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake/StlMesh ] \
+        || fail "the consumer found StlMesh in '$found'"
+    local expected="StlMesh $version: 4 triangles, area 2.366" printed
+    printed=$(in_root /tmp/consumer-build/stlmesh_consumer /tmp/tetrahedron.stl)
+    [ "$printed" = "$expected" ] || fail "the consumer printed '$printed', not '$expected'"
+    keep_downloads
 }
 
 # Library only: nothing may look for GL, GLUT or X11.
@@ -156,50 +251,39 @@ PY
 python_folder=$(echo "$library_prefix"/lib/python3*/dist-packages)
 check_python_module "$python_folder" "$python_folder" no
 
-# The Debian package. A package left installed by an earlier run would make
-# apt-get keep it, so it goes first.
+# The Debian packages, built with Debian's own compiler and linker flags
+# (hardening included) into the multiarch layout.
 package_dir=$build_dir/deb
-cmake -S . -B "$package_dir" -DCMAKE_BUILD_TYPE=Release \
+deb_dir=$package_dir
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B "$package_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DSTLVIEW_BUILD_TESTS=OFF -DSTLVIEW_BUILD_BENCH=OFF
 cmake --build "$package_dir" -j "$jobs"
-rm -f "$package_dir"/stlview_*.deb
-(cd "$package_dir" && cpack -G DEB)
-dpkg-deb --field "$package_dir"/stlview_*.deb Package Version Depends
-check_on_fresh_debian "$(echo "$package_dir"/stlview_*.deb)"
+rm -f "$package_dir"/*.deb
+(cd "$package_dir" && cpack -G DEB >/dev/null)
+for deb in "$package_dir"/*.deb; do
+    dpkg-deb --field "$deb" Package Version Depends Recommends
+done
+# Info tags are allowed; the README's packaging note names each.
+lintian_log=$build_dir/lintian.log
+lintian --fail-on error,warning --display-info "$package_dir"/*.deb >"$lintian_log" 2>&1 \
+    || { cat "$lintian_log"; fail "lintian found errors or warnings"; }
+grep -v "running with root privileges" "$lintian_log" || true
 
-remove_package() { "${apt_get[@]}" remove -y -qq stlview >/dev/null; }
-if dpkg-query -W -f='${Status}' stlview 2>/dev/null | grep -q "ok installed"; then
-    remove_package
-fi
-trap remove_package EXIT
-(cd "$package_dir" && DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -qq ./stlview_*.deb)
-
-[ "$(command -v stlview)" = /usr/bin/stlview ] || fail "stlview is not /usr/bin/stlview"
-if ldd /usr/bin/stlview | grep 'not found'; then
-    fail "the package's dependencies leave libraries of stlview unresolved"
-fi
-printed=$(env -u DISPLAY stlview --version)
-[ "$printed" = "stlview $version" ] || fail "stlview --version printed '$printed'"
-
-[ "$(command -v stltool)" = /usr/bin/stltool ] || fail "stltool is not /usr/bin/stltool"
-stltool --version | grep -qF "$version" || fail "stltool --version does not say $version"
-stltool info "$model" >"$build_dir/info.txt" || fail "stltool info failed"
-[ -s "$build_dir/info.txt" ] || fail "stltool info printed nothing"
+# The manual pages, as man shows them from the packages.
+extracted=$build_dir/extracted
+rm -rf "$extracted"
+for deb in "$package_dir"/*.deb; do dpkg-deb -x "$deb" "$extracted"; done
 for program in stlview stltool; do
-    case $(man -w "$program") in
-        /usr/share/man/man1/"$program".1*) ;;
-        *) fail "man finds no installed page for $program" ;;
-    esac
-    MANWIDTH=80 man -P cat "$program" | grep -qx "EXIT STATUS" || fail "man $program shows no exit status"
+    MANWIDTH=80 man -l -P cat "$extracted/usr/share/man/man1/$program.1.gz" | grep -qx "EXIT STATUS" \
+        || fail "the page of $program shows no exit status"
 done
 
-check_consumer /usr "$build_dir/consumer-installed"
-# The package puts the module where Debian's python3 finds it. When the
-# packages are split, python3-stlmesh (the CMake install component of that
-# name) is the one to install and import here and on the fresh Debian.
-check_python_module /usr/lib/python3/dist-packages "" yes
-
-trap - EXIT
-remove_package
-[ ! -e /usr/bin/stlview ] && [ ! -e /usr/lib/cmake/StlMesh ] || fail "removing the package left its files"
-echo "package-check: the library-only build and the Debian package $version work"
+make_base
+check_stltool_alone
+check_stlview_alone
+check_library_alone
+$sudo rm -rf "$root"
+echo "package-check: the library-only build and the Debian packages $version work"

@@ -207,6 +207,23 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
     }
 }
 
+// With no file named and no default model in the working directory nor
+// installed, the report is that of an empty model and standard error says
+// how to open one.
+TEST(ViewerEndToEnd, WithoutAnyModelItSaysHowToOpenOne) {
+    const std::string installedFolder = STLVIEW_INSTALLED_MODEL_FOLDER;
+    if (std::filesystem::exists(installedFolder + "/debugger_50k.stl"))
+        GTEST_SKIP() << "a default model is installed in " << installedFolder;
+    const std::string workDir = makeWorkDirectory("stlview_e2e_no_model");
+    const std::string hint =
+        "stlview: no model to show: debugger_50k.stl is neither in the "
+        "working directory nor in " +
+        installedFolder +
+        "\nstlview: open an STL file with 'stlview FILE.stl', or from a "
+        "file manager\n";
+    expectCleanRun(runViewer(workDir, {}, ViewerQuit::escapeKey), nothingReadReport, hint);
+}
+
 // What a line of the usage must hold: the file argument, the default model,
 // each key of the table with its help, and where stltool is.
 const char* const usagePatterns[] = {
