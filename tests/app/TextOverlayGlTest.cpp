@@ -2,6 +2,8 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "AppState.h"
 #include "GlTestWindow.h"
 #include "KeyBindings.h"
@@ -209,6 +211,36 @@ TEST(LoadingFrame, ShowsOnlyTheMessageCentredInTheWindow) {
     const auto isBlack = [](const Pixel& p) { return p.r == 0 && p.g == 0 && p.b == 0; };
     EXPECT_EQ(countPixels(image, 0, 0, image.width, image.height, isBlack) + white,
               image.width * image.height);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The lines that say how to open a model: each centred across the window,
+// the block centred up and down, nothing drawn elsewhere.
+TEST(CentredLines, EachLineIsCentredAndTheBlockSitsMidWindow) {
+    resetViewer("");
+    setOrthoProjection();
+    glClear(GL_COLOR_BUFFER_BIT);
+    const char* const lines[] = {"No model to show.", "Open an STL file with: stlview FILE.stl"};
+    drawCentredLines(lines, 2);
+    const Image image = Image::readBackBuffer();
+
+    const int middle = image.height / 2;
+    const Rows rows[] = {{middle - 2, middle + 11}, {middle - 15, middle - 2}};
+    int inLines = 0;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i]);
+        const int width = int(std::strlen(lines[i])) * charWidth;
+        const int left = (image.width - width) / 2;
+        int minX, maxX;
+        textExtent(image, rows[i], isWhite, minX, maxX);
+        EXPECT_GE(minX, left);
+        EXPECT_LT(minX, left + charWidth);
+        EXPECT_GT(maxX, left + width - charWidth);
+        EXPECT_LT(maxX, left + width);
+        inLines += countPixels(image, left, rows[i].from, left + width, rows[i].to, isWhite);
+    }
+    EXPECT_GT(inLines, 100);
+    EXPECT_EQ(countPixels(image, 0, 0, image.width, image.height, isWhite), inLines);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
