@@ -181,6 +181,20 @@ check_stlview_alone() {
     keep_downloads
 }
 
+# python3-stlmesh alone: Debian's python3 imports it from any folder and
+# reads the model with it.
+check_python_alone() {
+    fresh_root
+    apt_options=--no-install-recommends install_in_root "$build_dir/install-python3-stlmesh.log" \
+        "$deb_dir"/python3-stlmesh_*.deb
+    in_root sh -c 'cd / && python3 -c "
+import stlmesh
+mesh = stlmesh.read(\"/tmp/tetrahedron.stl\")
+assert mesh.info()[\"triangles\"] == 4, mesh.info()
+"' || fail "python3 cannot read a model with only python3-stlmesh installed"
+    keep_downloads
+}
+
 # libstlmesh-dev alone, with a compiler and CMake: the consumer project
 # builds against the package's CMake files and reads the model.
 check_library_alone() {
@@ -285,5 +299,6 @@ make_base
 check_stltool_alone
 check_stlview_alone
 check_library_alone
+if [ -e "$(echo "$deb_dir"/python3-stlmesh_*.deb)" ]; then check_python_alone; fi
 $sudo rm -rf "$root"
 echo "package-check: the library-only build and the Debian packages $version work"
