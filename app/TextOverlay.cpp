@@ -2,9 +2,9 @@
 
 #include <GL/freeglut.h>
 
-#include <stlmesh/Stopwatch.h>
-
 #include <cstring>
+
+#include <stlmesh/Stopwatch.h>
 
 #include "AppState.h"
 #include "DefectView.h"
