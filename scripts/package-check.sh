@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The install, as users get it. First a library-only build, configured with
 # the GL and GLUT packages hidden: its tests pass, and it installs the mesh
-# library for a consumer project. Then the Debian packages: built with CPack,
+# library for a consumer project; the tree embedded in another project builds
+# the library alone. Then the Debian packages: built with CPack,
 # checked by lintian (no error, no warning), and each installed alone on a
 # minimal Debian 12 made by debootstrap (in a chroot, unpacked afresh for
 # each package) with the dependencies it declares from Debian's archive:
