@@ -182,17 +182,20 @@ check_stlview_alone() {
     keep_downloads
 }
 
-# python3-stlmesh alone: Debian's python3 imports it from any folder and
-# reads the model with it.
+# python3-stlmesh alone: Debian's python3 imports it from its own folder,
+# away from any source tree, and reads the model with it.
 check_python_alone() {
     fresh_root
     apt_options=--no-install-recommends install_in_root "$build_dir/install-python3-stlmesh.log" \
         "$deb_dir"/python3-stlmesh_*.deb
-    in_root sh -c 'cd / && python3 -c "
-import stlmesh
-mesh = stlmesh.read(\"/tmp/tetrahedron.stl\")
-assert mesh.info()[\"triangles\"] == 4, mesh.info()
-"' || fail "python3 cannot read a model with only python3-stlmesh installed"
+    in_root sh -c 'cd / && python3 - /tmp/tetrahedron.stl' <<'PY' ||
+import sys, stlmesh
+assert stlmesh.__file__.startswith("/usr/lib/python3/dist-packages/stlmesh/"), stlmesh.__file__
+mesh = stlmesh.read(sys.argv[1])
+assert mesh.info()["triangles"] == 4 and mesh.check()["sound"], mesh.info()
+assert hasattr(stlmesh, "render"), "render"
+PY
+        fail "python3 cannot read a model with only python3-stlmesh installed"
     keep_downloads
 }
 
