@@ -300,6 +300,9 @@ for program in stlview stltool; do
 done
 
 make_base
+# Package lists from an earlier run may name versions the archive dropped
+# since; the first copy fetches them afresh. Downloaded packages are kept.
+$sudo rm -rf "$apt_cache/lists"
 check_stltool_alone
 check_stlview_alone
 check_library_alone
