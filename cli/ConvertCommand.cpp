@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <memory>
 
+#include <stlmesh/LengthUnit.h>
 #include <stlmesh/MeshFileWriter.h>
 #include <stlmesh/MeshFormat.h>
 #include <stlmesh/StlModel.h>
@@ -11,6 +12,9 @@
 #include "ModelRead.h"
 #include "Subcommand.h"
 
+using stlmesh::LengthUnit;
+using stlmesh::lengthUnitNamed;
+using stlmesh::lengthUnitNameList;
 using stlmesh::Matrix4;
 using stlmesh::MeshFormat;
 using stlmesh::meshFormatNamed;
@@ -26,6 +30,7 @@ struct ConvertOptions {
     std::string inPath;
     std::string outPath;
     std::string formatName;
+    std::string unitName;
     MeshFormat format = MeshFormat::stl;
     bool ascii = false;
     bool binary = false;
@@ -66,6 +71,7 @@ int convert(ToolStreams& streams, const ConvertOptions& options) {
                         ? options.ascii || (!options.binary && !model.fileFacts().ascii)
                         : options.ascii;
     writing.transform = isMoved(options) ? &transform : nullptr;
+    lengthUnitNamed(options.unitName, writing.unit);
     // Lossless: every float's digits, the file's own name, normals of unit
     // length whatever the scale.
     writing.exactDigits = true;
@@ -93,6 +99,14 @@ void chooseFormat(ConvertOptions& options) {
             "OUT", "no known format has the extension of " + options.outPath +
                        "; known formats: " + meshFormatNameList() + " (or choose one with --to)");
     }
+    LengthUnit unit = LengthUnit::millimeter;
+    if (!options.unitName.empty() && !lengthUnitNamed(options.unitName, unit)) {
+        throw CLI::ValidationError("--unit", "unknown unit \"" + options.unitName +
+                                                 "\"; known units: " + lengthUnitNameList());
+    }
+    if (!options.unitName.empty() && options.format != MeshFormat::threeMf) {
+        throw CLI::ValidationError("--unit", "only 3MF declares a unit");
+    }
     const bool twoEncodings =
         options.format == MeshFormat::stl || options.format == MeshFormat::ply;
     if ((options.ascii || options.binary) && !twoEncodings) {
@@ -109,6 +123,11 @@ SubcommandRun setUpConvert(CLI::App& command) {
         ->required();
     command.add_option("--to", options->formatName, "Write OUT in FORMAT: " + meshFormatNameList())
         ->type_name("FORMAT");
+    command
+        .add_option("--unit", options->unitName,
+                    "3MF: the unit IN's coordinates are in (millimeter by default): " +
+                        lengthUnitNameList())
+        ->type_name("UNIT");
     CLI::Option* ascii = command.add_flag("--ascii", options->ascii, "Write ASCII STL or PLY");
     command.add_flag("--binary", options->binary, "Write binary STL or PLY")->excludes(ascii);
     addFloatOption(command, "--scale", options->scale,

@@ -4,6 +4,9 @@
 #include "ObjReader.h"
 #include "OffReader.h"
 #include "PlyReader.h"
+#if defined(STLMESH_WITH_3MF)
+#include "ThreeMfReader.h"
+#endif
 
 namespace stlmesh {
 
@@ -21,6 +24,12 @@ bool readMeshFileAs(StlModel& model, const char* path, MeshFormat format) {
             return model.readWith(path, "PLY", readPlySoup);
         case MeshFormat::off:
             return model.readWith(path, "OFF", readOffSoup);
+        case MeshFormat::threeMf:
+#if defined(STLMESH_WITH_3MF)
+            return model.readWith(path, "3MF", readThreeMfSoup);
+#else
+            break;
+#endif
         case MeshFormat::stl:
             break;
     }

@@ -3,6 +3,9 @@
 #include "ObjWriter.h"
 #include "OffWriter.h"
 #include "PlyWriter.h"
+#if defined(STLMESH_WITH_3MF)
+#include "ThreeMfWriter.h"
+#endif
 
 namespace stlmesh {
 
@@ -15,6 +18,13 @@ bool writeMeshFile(StlModel& model, const std::string& path, const MeshWriteOpti
             return writePlyFile(model, path, options.ascii, options.transform, errorText);
         case MeshFormat::off:
             return writeOffFile(model, path, options.transform, errorText);
+        case MeshFormat::threeMf:
+#if defined(STLMESH_WITH_3MF)
+            return writeThreeMfFile(model, path, options.unit, options.transform, errorText);
+#else
+            errorText = "cannot write 3MF: this build has no 3MF writer";
+            return false;
+#endif
         case MeshFormat::stl:
             break;
     }

@@ -31,6 +31,9 @@ const std::vector<MeshFormatRow>& meshFormats() {
         {MeshFormat::obj, "obj", "obj", "Wavefront OBJ"},
         {MeshFormat::ply, "ply", "ply", "PLY (binary or ASCII)"},
         {MeshFormat::off, "off", "off", "OFF (Object File Format)"},
+#if defined(STLMESH_WITH_3MF)
+        {MeshFormat::threeMf, "3mf", "3mf", "3MF (3D Manufacturing Format)"},
+#endif
     };
     return table;
 }

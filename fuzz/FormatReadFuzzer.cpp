@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as a mesh file of one format (FUZZ_FORMAT), checks
 // the mesh it gives, writes it back in the same format and reads that:
 // OBJ and PLY keep every welded array (up to the bits of a NaN, which the
-// text forms spell "nan"), OFF every corner's position.
+// text forms spell "nan"), OFF every corner's position. 3MF is read and
+// checked only: lib3mf writes six decimals and refuses to write values that
+// are not finite.
 
 #include <cmath>
 #include <cstdio>
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StlModel original;
     if (!readMeshFileAs(original, path.c_str(), FUZZ_FORMAT)) return 0;
     checkMesh(original);
+    if (FUZZ_FORMAT == MeshFormat::threeMf) return 0;
     const std::string written = path + ".written";
     std::string message;
     failUnless(writeMeshFile(original, written, {FUZZ_FORMAT, false, nullptr}, message), "write");

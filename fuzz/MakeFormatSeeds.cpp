@@ -1,5 +1,5 @@
 // Writes the format fuzzers' seed corpora: DIRECTORY/obj, DIRECTORY/ply and
-// DIRECTORY/off, each with small files written by the library's writers
+// DIRECTORY/off and DIRECTORY/3mf, each with small files written by the library's writers
 // from the test generators and hand-written ones with the formats' quirks.
 //
 //   mesh_format_seeds DIRECTORY
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string directory = argv[1];
-    for (const char* format : {"obj", "ply", "off"}) {
+    for (const char* format : {"obj", "ply", "off", "3mf"}) {
         std::filesystem::create_directories(directory + "/" + format);
     }
     for (const Seed& seed : kHandWritten) {
@@ -72,10 +72,13 @@ int main(int argc, char** argv) {
         {"/ply/torus.ply", {MeshFormat::ply, false, nullptr}},
         {"/ply/torus_ascii.ply", {MeshFormat::ply, true, nullptr}},
         {"/off/torus.off", {MeshFormat::off, false, nullptr}},
+        {"/3mf/torus.3mf", {MeshFormat::threeMf, false, nullptr}},
     };
     std::string message;
     for (const Written& w : written) {
-        if (!writeMeshFile(torus, directory + w.path, w.options, message)) return 1;
+        // A build without lib3mf writes no 3MF seed (and has no 3MF target).
+        const bool written = writeMeshFile(torus, directory + w.path, w.options, message);
+        if (!written && w.options.format != MeshFormat::threeMf) return 1;
     }
     std::remove(stl.c_str());
     return 0;

@@ -15,7 +15,7 @@ packages=(
     build-essential cmake pkg-config
     libgtest-dev
     libcli11-dev nlohmann-json3-dev
-    libfast-float-dev
+    libfast-float-dev lib3mf-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev
     libegl-dev libegl-mesa0 libstb-dev
     xvfb xauth xdotool

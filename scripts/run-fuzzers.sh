@@ -16,12 +16,15 @@ shift 2 || shift $# || true
 # Each target with its seed folder (under the build's fuzz-seeds), its
 # dictionary and its share of SECONDS (in halves).
 targets=(stlview_read_fuzzer stlview_round_trip_fuzzer stlview_obj_read_fuzzer stlview_ply_read_fuzzer
-    stlview_off_read_fuzzer)
+    stlview_off_read_fuzzer stlview_3mf_read_fuzzer)
 declare -A seed_folder=([stlview_read_fuzzer]=stl [stlview_round_trip_fuzzer]=stl
     [stlview_obj_read_fuzzer]=obj [stlview_ply_read_fuzzer]=ply
-    [stlview_off_read_fuzzer]=off)
+    [stlview_off_read_fuzzer]=off [stlview_3mf_read_fuzzer]=3mf)
 declare -A halves=([stlview_read_fuzzer]=2 [stlview_round_trip_fuzzer]=2
-    [stlview_obj_read_fuzzer]=1 [stlview_ply_read_fuzzer]=1 [stlview_off_read_fuzzer]=1)
+    [stlview_obj_read_fuzzer]=1 [stlview_ply_read_fuzzer]=1 [stlview_off_read_fuzzer]=1
+    [stlview_3mf_read_fuzzer]=1)
+# Leaks inside a library a target calls, which it cannot mend.
+declare -A leak_suppressions=([stlview_3mf_read_fuzzer]=fuzz/lib3mf-leaks.supp)
 
 scripts/install-deps.sh fuzz
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
@@ -44,7 +47,9 @@ for target in "${targets[@]}"; do
     folder=${seed_folder[$target]}
     target_seconds=$(( (seconds * ${halves[$target]} + 1) / 2 ))
     echo "== $target for ${target_seconds}s"
-    if ! "$build_dir/fuzz/$target" -max_total_time="$target_seconds" -rss_limit_mb=2048 \
+    suppressions=${leak_suppressions[$target]:-}
+    if ! LSAN_OPTIONS=${suppressions:+suppressions=$PWD/$suppressions} \
+        "$build_dir/fuzz/$target" -max_total_time="$target_seconds" -rss_limit_mb=2048 \
         -timeout=10 -max_len=65536 -dict="fuzz/$folder.dict" -print_final_stats=1 \
         -artifact_prefix="$build_dir/$target-" "$@" "$corpus" "$seeds/$folder" 2> "$log"; then
         tail -n 60 "$log"

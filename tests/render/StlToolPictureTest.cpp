@@ -210,7 +210,7 @@ TEST(StlToolThumbnail, TheThumbnailerEntryRunsTheToolForEveryMeshType) {
     }
     for (const char* type :
          {"model/stl;", "model/x.stl-ascii;", "model/x.stl-binary;", "application/sla;",
-          "model/obj;", "application/x-ply;", "model/x-off;"}) {
+          "model/obj;", "application/x-ply;", "model/x-off;", "model/3mf;"}) {
         EXPECT_NE(mimeTypes.find(type), std::string::npos) << type;
     }
     const std::string cube =

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <stlmesh/LengthUnit.h>
 #include <stlmesh/Matrix4.h>
 #include <stlmesh/MeshFormat.h>
 #include <stlmesh/StlModel.h>
@@ -18,6 +19,8 @@ struct MeshWriteOptions {
     bool ascii = false;
     // Not owned; null for none. Must stay valid during the call.
     const Matrix4* transform = nullptr;
+    // 3MF: the unit the coordinates are declared in (written as they are).
+    LengthUnit unit = LengthUnit::millimeter;
     // STL only, as StlWriteOptions has them: every float's digits in text, the
     // name or header text to write (null for the default), unit normals.
     bool exactDigits = false;

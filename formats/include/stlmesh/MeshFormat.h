@@ -10,7 +10,7 @@ namespace stlmesh {
 // can do with it. Programs choose a format from a path or a name through
 // these functions and list the known ones from the same rows, so a format
 // added to the table is known everywhere at once.
-enum class MeshFormat { stl, obj, ply, off };
+enum class MeshFormat { stl, obj, ply, off, threeMf };
 
 struct MeshFormatRow {
     MeshFormat format;
@@ -19,7 +19,8 @@ struct MeshFormatRow {
     const char* title;      // for help texts: "STL (ASCII or binary)"
 };
 
-// Every known format, STL first.
+// Every known format, STL first. 3MF is known only in a build with lib3mf
+// (STLMESH_WITH_3MF).
 const std::vector<MeshFormatRow>& meshFormats();
 
 // The format named by the path's extension (the text after the last '.' of
