@@ -191,7 +191,10 @@ TEST(StlToolConvert, FormatComesFromTheExtensionOrTo) {
         {{"--ascii"}, "part.obj", 2, "only STL and PLY have two encodings"},
         {{"--binary", "--to", "off"}, "part.stl", 2, "only STL and PLY have two encodings"},
         {{"--unit", "inch"}, "part.obj", 2, "only 3MF declares a unit"},
-        {{"--unit", "parsec"}, "part.3mf", 2, "unknown unit \"parsec\"; known units: micron"},
+        {{"--to", "stl", "--unit", "parsec"},
+         "part.stl",
+         2,
+         "unknown unit \"parsec\"; known units: micron"},
     };
     const std::string directory = makeTestDirectory();
     const std::string in = writeIn(directory, "in.stl", StlEncoder::ascii(oddCube()));
