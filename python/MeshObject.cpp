@@ -7,6 +7,7 @@
 
 #include <stlmesh/HealthReport.h>
 #include <stlmesh/InfoReport.h>
+#include <stlmesh/MeshFileReader.h>
 #include <stlmesh/StlFileFacts.h>
 #include <stlmesh/Stopwatch.h>
 
@@ -69,7 +70,7 @@ MeshObject MeshObject::read(const std::string& path, std::optional<float> smooth
         Stopwatch stopwatch;
         stopwatch.start();
         errno = 0;
-        read = model.read(path.c_str());
+        read = stlmesh::readMeshFile(model, path.c_str());
         errorNumber = errno;
         stopwatch.stop();
         file.readSeconds = stopwatch.elapsedSeconds();

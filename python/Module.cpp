@@ -65,7 +65,10 @@ indices into them. Made by stlmesh.read or stlmesh.from_arrays, never changed
 afterwards; the array properties are read-only views of its memory that keep
 it alive (use .copy() for a writable array).)";
 
-const char* const kReadDoc = R"(Reads an ASCII or binary STL file and welds it into an indexed mesh.
+const char* const kReadDoc = R"(Reads a mesh file and welds it into an indexed mesh.
+
+The reader is chosen by the extension: .obj, .ply, .off and .3mf (where the
+build has lib3mf) by their readers, anything else as ASCII or binary STL.
 
 Corners at the same position with exactly the same normal become one vertex.
 With smooth_degrees, corners at one position whose facet normals lie within

@@ -76,3 +76,12 @@ def test_smoothing_welds_within_the_crease_angle(torus, write_file):
     assert np.array_equal(read_smooth.vertices, smooth.vertices)
     assert np.array_equal(read_smooth.normals, smooth.normals)
     assert len(torus.vertices) > 24 * 12  # the read itself did not smooth
+
+
+def test_read_takes_other_formats_by_extension(write_file):
+    square = b"v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+    obj = stlmesh.read(write_file("quad.obj", square + b"f 1 2 3 4\n"))
+    off = stlmesh.read(write_file("quad.off", b"OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n"))
+    for mesh in (obj, off):
+        assert mesh.triangles.shape == (2, 3)
+        assert np.array_equal(mesh.vertices, [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]])
