@@ -19,29 +19,14 @@
 #include <sstream>
 
 #include "CubeFixture.h"
+#include "InProcessTool.h"
 #include "PngFile.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlTool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct WriteOutcome {
-    int status = -1;
-    std::string err;
-};
-
-WriteOutcome runStlTool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "stltool");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    std::ostringstream out, err;
-    ToolStreams streams{out, err, false};
-    const int status = runStlTool(int(argv.size()), argv.data(), streams);
-    return {status, err.str()};
-}
 
 RgbaImage tinyPicture() {
     RgbaImage image;
@@ -54,7 +39,7 @@ RgbaImage tinyPicture() {
 struct Writer {
     const char* name;
     const char* magic;
-    std::function<WriteOutcome(const std::string& in, const std::string& out)> write;
+    std::function<ToolRun(const std::string& in, const std::string& out)> write;
 };
 
 const std::string kStlMagic = "written by convert";  // the header --name gives
@@ -63,21 +48,21 @@ const std::string kPngMagic = "\x89PNG";
 const Writer kWriters[] = {
     {"convert", kStlMagic.c_str(),
      [](const std::string& in, const std::string& out) {
-         return runStlTool({"convert", "--to", "stl", "--binary", "--name", kStlMagic, in, out});
+         return runTool({"convert", "--to", "stl", "--binary", "--name", kStlMagic, in, out});
      }},
     {"render", kPngMagic.c_str(),
      [](const std::string& in, const std::string& out) {
-         return runStlTool({"render", in, "-o", out, "--size", "8x8"});
+         return runTool({"render", in, "-o", out, "--size", "8x8"});
      }},
     {"thumbnail", kPngMagic.c_str(),
      [](const std::string& in, const std::string& out) {
-         return runStlTool({"thumbnail", "-s", "8", in, out});
+         return runTool({"thumbnail", "-s", "8", in, out});
      }},
     {"picture writer", kPngMagic.c_str(),
      [](const std::string&, const std::string& out) {
          std::string error;
          const bool written = writePngFile(out, tinyPicture(), false, ExistingFile::replace, error);
-         return WriteOutcome{written ? 0 : 1, written ? "" : error};
+         return ToolRun{written ? 0 : 1, "", written ? "" : error};
      }},
 };
 
@@ -292,7 +277,7 @@ TEST(OutputTarget, EveryWriterTreatsEachKindOfTargetAlike) {
                 ::chmod(scene.folder.c_str(), 0700);
                 break;
             }
-            const WriteOutcome outcome = writer.write(cube, scene.target);
+            const ToolRun outcome = writer.write(cube, scene.target);
             EXPECT_EQ(outcome.status, target.status);
             if (*target.error == '\0') {
                 EXPECT_EQ(outcome.err, "");
@@ -382,7 +367,7 @@ TEST(OutputTarget, APictureOverAnInputOrAnotherPictureIsAUsageError) {
     };
     for (const CollisionCase& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
-        const WriteOutcome outcome = runStlTool(c.arguments);
+        const ToolRun outcome = runTool(c.arguments);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err, "stltool: " + c.error + "\n");
         EXPECT_EQ(readAll(part), model);

@@ -8,29 +8,13 @@
 #include <sstream>
 
 #include "CubeFixture.h"
+#include "InProcessTool.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
-#include "StlTool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "stltool");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    std::ostringstream out, err;
-    ToolStreams streams{out, err, false};
-    const int status = runStlTool(int(argv.size()), argv.data(), streams);
-    return {status, out.str(), err.str()};
-}
 
 fs::path freshFolder(const std::string& name) {
     const fs::path folder = fs::path(fixtures::writeFile(name, "")).string() + ".d";
