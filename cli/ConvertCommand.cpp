@@ -118,14 +118,18 @@ void chooseFormat(ConvertOptions& options) {
 
 SubcommandRun setUpConvert(CLI::App& command) {
     auto options = std::make_shared<ConvertOptions>();
-    command.add_option("IN", options->inPath, "STL file to read")->required();
+    command
+        .add_option("IN", options->inPath,
+                    "Mesh file to read: " + meshFormatNameList() + ", by its extension")
+        ->required();
     command.add_option("OUT", options->outPath, "Mesh file to write (replaced as a whole)")
         ->required();
     command.add_option("--to", options->formatName, "Write OUT in FORMAT: " + meshFormatNameList())
         ->type_name("FORMAT");
     command
         .add_option("--unit", options->unitName,
-                    "3MF: the unit IN's coordinates are in (millimeter by default): " +
+                    "3MF: the unit OUT declares for IN's coordinates, written as they are "
+                    "(millimeter by default): " +
                         lengthUnitNameList())
         ->type_name("UNIT");
     CLI::Option* ascii = command.add_flag("--ascii", options->ascii, "Write ASCII STL or PLY");
@@ -143,13 +147,15 @@ SubcommandRun setUpConvert(CLI::App& command) {
                         "The solid name or binary header text to write (default: IN's)")
             ->type_name("TEXT");
     command.footer(
-        "OUT's format is the one its extension names (a path without one gets STL), unless\n"
-        "--to chooses it. Without --ascii or --binary, an STL OUT gets the other encoding of\n"
-        "IN and a PLY OUT is binary. OUT is written to a temporary file beside it and\n"
-        "renamed over it only once complete, so a failed write leaves OUT as it was, and IN\n"
-        "may be OUT. ASCII STL numbers have 9 significant digits, so every coordinate reads\n"
-        "back to the same float; after --scale or --translate the STL facet normals are\n"
-        "scaled back to unit length.");
+        "OUT's format (" + meshFormatNameList() +
+        ") is the one its extension names, in any case\n"
+        "(a path without one gets STL), unless --to chooses it. --ascii and --binary apply\n"
+        "to STL and PLY only, --unit to 3MF only. Without --ascii or --binary, an STL OUT\n"
+        "gets the other encoding of IN and a PLY OUT is binary. OUT is written to a\n"
+        "temporary file beside it and renamed over it only once complete, so a failed write\n"
+        "leaves OUT as it was, and IN may be OUT. ASCII STL numbers have 9 significant\n"
+        "digits, so every coordinate reads back to the same float; after --scale or\n"
+        "--translate the STL facet normals are scaled back to unit length.");
     command.callback([options] { chooseFormat(*options); });
     return [options](ToolStreams& streams) { return convert(streams, *options); };
 }

@@ -7,6 +7,10 @@ namespace stlmesh {
 namespace {
 
 void addFileFacts(const StlFileFacts& facts, ReportFields& report) {
+    if (!facts.isStl()) {
+        if (!facts.unit.empty()) report.addText("unit", "unit", facts.unit);
+        return;
+    }
     if (facts.ascii) {
         report.addText("solid name", "solid_name", facts.headerText);
         return;
@@ -37,6 +41,7 @@ void addMeasures(const StlModel& model, ReportFields& report) {
 ReportFields infoReport(const StlModel& model, double readSeconds) {
     const StlFileFacts& facts = model.fileFacts();
     ReportFields report;
+    report.addText("format", "format", facts.format);
     report.addText("encoding", "encoding", facts.encodingName());
     report.addCount("file size (bytes)", "file_size", facts.sizeBytes);
     report.addDouble("read time (s)", "read_seconds", readSeconds);
@@ -45,7 +50,8 @@ ReportFields infoReport(const StlModel& model, double readSeconds) {
     report.addCount("indices", "indices", model.indexCount());
     report.addCount("vertices", "vertices", model.vertexCount());
     report.addCount("normals", "normals", model.normalCount());
-    if (facts.ascii) report.addCount("malformed facets", "malformed_facets", facts.malformedFacets);
+    if (facts.isStl() && facts.ascii)
+        report.addCount("malformed facets", "malformed_facets", facts.malformedFacets);
     addMeasures(model, report);
     return report;
 }

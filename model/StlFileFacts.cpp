@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 
 #include <stlmesh/StlEncoding.h>
 #include <stlmesh/StlFileFacts.h>
@@ -86,7 +87,10 @@ StlFileVerdict judgeStlFile(const StlFileFacts& facts, uint64_t triangleCount) {
         verdict.problem = "the header claims " + countOf(facts.claimedTriangles, "triangle") +
                           ", the file holds " + std::to_string(facts.recordsPresent);
     } else if (triangleCount == 0) {
-        verdict.problem = "not an STL file: no triangles";
+        std::string title = facts.format;
+        for (char& c : title) c = char(std::toupper(static_cast<unsigned char>(c)));
+        verdict.problem = (title == "PLY" || title == "3MF" ? "not a " : "not an ") + title +
+                          " file: no triangles";
     }
     if (facts.trailingBytes > 0) {
         verdict.warnings.push_back(countOf(facts.trailingBytes, "byte") +

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -29,6 +30,10 @@ bool StlModel::readWith(const char* path, const char* formatTitle, const SoupRea
                             throw std::bad_alloc();
                         loaded.facts.ascii = soup.text;
                         loaded.facts.sizeBytes = file.size();
+                        loaded.facts.format = formatTitle;
+                        for (char& c : loaded.facts.format)
+                            c = char(std::tolower(static_cast<unsigned char>(c)));
+                        loaded.facts.unit = soup.unit;
                         loaded.weldSoup(soup);
                         return true;
                     });

@@ -66,6 +66,24 @@ double millimetersPerUnit(DWORD unit) {
     }
 }
 
+// The unit as 3MF spells it.
+const char* unitName(DWORD unit) {
+    switch (unit) {
+        case NMR::MODELUNIT_MICROMETER:
+            return "micron";
+        case NMR::MODELUNIT_CENTIMETER:
+            return "centimeter";
+        case NMR::MODELUNIT_INCH:
+            return "inch";
+        case NMR::MODELUNIT_FOOT:
+            return "foot";
+        case NMR::MODELUNIT_METER:
+            return "meter";
+        default:
+            return "millimeter";
+    }
+}
+
 std::string lastError(NMR::PLib3MFBase* instance) {
     DWORD code = 0;
     LPCSTR text = nullptr;
@@ -176,6 +194,7 @@ bool readBuildItems(NMR::PLib3MFModel* model, TriangleSoup& soup, std::string& p
     DWORD unit = NMR::MODELUNIT_MILLIMETER;
     NMR::lib3mf_model_getunit(model, &unit);
     const Placement inMillimeters = scaled(millimetersPerUnit(unit));
+    soup.unit = unitName(unit);
     Lib3mfHandle items;
     if (NMR::lib3mf_model_getbuilditems(model, items.out<NMR::PLib3MFModelBuildItemIterator>()) !=
         LIB3MF_OK) {

@@ -61,6 +61,7 @@ void expectInfoOfFile(const json& info, const std::string& path, const char* enc
     const ModelMeasures measures = measureModel(model);
     const BoundingBox& box = model.bounds();
     EXPECT_EQ(info["file"], path);
+    EXPECT_EQ(info["format"], "stl");
     EXPECT_EQ(info["encoding"], encoding);
     EXPECT_EQ(info["file_size"].get<uint64_t>(), readAll(path).size());
     EXPECT_GE(info["read_seconds"].get<double>(), 0.0);
@@ -136,6 +137,7 @@ TEST(StlToolInfo, TextShowsTheViewersNumbers) {
     EXPECT_EQ(run.exitStatus, 0);
     const std::vector<std::string> expected = {
         path,
+        "  format:            stl",
         "  encoding:          binary",
         "  file size (bytes): 684",
         "  header:            binary STL written by the test generator",
@@ -155,9 +157,58 @@ TEST(StlToolInfo, TextShowsTheViewersNumbers) {
     std::vector<std::string> actual = lines(run.out);
     // The read time differs from run to run.
     ASSERT_EQ(actual.size(), expected.size() + 1);
-    EXPECT_EQ(actual[3].rfind("  read time (s):     ", 0), 0u) << actual[3];
-    actual.erase(actual.begin() + 3);
+    EXPECT_EQ(actual[4].rfind("  read time (s):     ", 0), 0u) << actual[4];
+    actual.erase(actual.begin() + 4);
     EXPECT_EQ(actual, expected);
+}
+
+// Another format's file is reported by its format, without the STL header
+// facts, and one without triangles is called no file of its own format.
+TEST(StlToolInfo, OtherFormatsSayTheirFormat) {
+    const std::string directory = makeTestDirectory();
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::string plyHeader =
+        "ply\nformat ascii 1.0\nelement vertex 3\n"
+        "property float x\nproperty float y\nproperty float z\n"
+        "element face 1\nproperty list uchar int vertex_indices\n"
+        "end_header\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* format;
+        const char* emptyError;  // for the file cut to its header
+        std::string header;
+    };
+    const Case cases[] = {
+        {"part.obj", triangle, "obj", "not an OBJ file: no triangles", "# nothing\n"},
+        {"part.ply", plyHeader + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "ply",
+         "not a PLY file: no triangles",
+         "ply\nformat ascii 1.0\nelement vertex 0\nelement face 0\nend_header\n"},
+        {"part.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "off",
+         "not an OFF file: no triangles", "OFF\n0 0 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeIn(directory, c.name, c.bytes);
+        const ToolRun run = runTool({"info", "--json", path});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const json info = json::parse(run.out);
+        EXPECT_EQ(info["format"], c.format);
+        EXPECT_EQ(info["triangles"], 1);
+        for (const char* stlOnly : {"header", "claimed_triangles", "trailing_bytes", "color",
+                                    "solid_name", "malformed_facets", "unit"}) {
+            EXPECT_FALSE(info.contains(stlOnly)) << stlOnly;
+        }
+        const std::string text = runTool({"info", path}).out;
+        EXPECT_NE(text.find("\n  format:            " + std::string(c.format) + "\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("header"), std::string::npos) << text;
+        const std::string empty = writeIn(directory, std::string("empty-") + c.name, c.header);
+        const ToolRun emptyRun = runTool({"info", empty});
+        EXPECT_EQ(emptyRun.exitStatus, 1);
+        EXPECT_EQ(emptyRun.err, "stltool: " + empty + ": " + c.emptyError + "\n");
+    }
 }
 
 uint32_t countIn(const std::string& binary) {

@@ -136,6 +136,9 @@ TEST(ThreeMfRead, BuildItemsWithTransformsInMillimetres) {
         }
     }
     EXPECT_FALSE(model.fileFacts().ascii);
+    // The unit read is the file's, for info to report.
+    EXPECT_EQ(model.fileFacts().format, "3mf");
+    EXPECT_EQ(model.fileFacts().unit, "centimeter");
 }
 
 // Not a zip, a zip that claims to inflate far beyond its size, XML that is

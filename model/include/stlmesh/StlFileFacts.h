@@ -12,6 +12,12 @@ namespace stlmesh {
 // encoding (told apart as the reader does, detectStlEncoding), and what the
 // read found odd in it.
 struct StlFileFacts {
+    // The format the file was read as, in lower case ("stl", "obj", "3mf");
+    // the STL facts below are left at their defaults for any other format.
+    std::string format = "stl";
+    // The unit of length a format that declares one named ("millimeter"),
+    // else empty.
+    std::string unit;
     bool ascii = false;
     uint64_t sizeBytes = 0;
     // Binary: the 80-byte header up to its first zero byte, and for ASCII the
@@ -35,6 +41,7 @@ struct StlFileFacts {
 
     // "ascii" or "binary".
     const char* encodingName() const { return ascii ? "ascii" : "binary"; }
+    bool isStl() const { return format == "stl"; }
 };
 
 // The facts of the file at path (UTF-8) without reading its triangles, for a
@@ -50,7 +57,7 @@ StlFileFacts stlFileFactsOf(const unsigned char* head, size_t headBytes, uint64_
                             bool ascii);
 
 // What a user must hear about a file that read: `problem`, when it is not a
-// model at all ("not an STL file: no triangles", "the header claims 66
+// model at all ("not an STL file: no triangles", "not an OBJ file: ...", "the header claims 66
 // triangles, the file holds 4"), else empty; and the oddities the read
 // mended or passed over (bytes after the records, malformed facets), one
 // sentence each.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <stlmesh/Float3.h>
@@ -23,6 +24,9 @@ struct TriangleSoup {
     std::vector<uint32_t> cornerNormals;
     // The file is text (reported as the "ascii" encoding), else binary.
     bool text = true;
+    // The unit of length the file declared ("inch"), for a format that
+    // declares one; the points are in millimetres whatever it was.
+    std::string unit;
 };
 
 }  // namespace stlmesh
