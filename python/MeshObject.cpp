@@ -8,6 +8,8 @@
 #include <stlmesh/HealthReport.h>
 #include <stlmesh/InfoReport.h>
 #include <stlmesh/MeshFileReader.h>
+#include <stlmesh/MeshFileWriter.h>
+#include <stlmesh/MeshFormat.h>
 #include <stlmesh/StlFileFacts.h>
 #include <stlmesh/Stopwatch.h>
 
@@ -131,8 +133,15 @@ MeshObject MeshObject::smoothed(float creaseDegrees) const {
     return MeshObject(std::move(smooth), source);
 }
 
+// The format follows the path's extension, as stltool convert chooses it;
+// STL is the model's own save.
 void MeshObject::write(const std::string& path, bool binary,
                        const std::optional<stlmesh::Matrix4>& transform) const {
+    stlmesh::MeshFormat format = stlmesh::MeshFormat::stl;
+    if (!stlmesh::meshFormatOfPath(path, format)) {
+        throw py::value_error("cannot tell the format from the extension of " + path +
+                              "; the known formats are " + stlmesh::meshFormatNameList());
+    }
     bool saved = false;
     int errorNumber = 0;
     std::string message;
@@ -140,9 +149,20 @@ void MeshObject::write(const std::string& path, bool binary,
         py::gil_scoped_release unlocked;
         const std::lock_guard<std::mutex> lock(shared->exclusiveUse);
         errno = 0;
-        saved = shared->model.save(path.c_str(), binary, transform ? &*transform : nullptr);
+        const stlmesh::Matrix4* matrix = transform ? &*transform : nullptr;
+        if (format == stlmesh::MeshFormat::stl) {
+            saved = shared->model.save(path.c_str(), binary, matrix);
+            if (!saved) message = shared->model.getErrorMessage();
+        } else {
+            stlmesh::MeshWriteOptions options;
+            options.format = format;
+            options.ascii = !binary;
+            options.transform = matrix;
+            std::string errorText;
+            saved = stlmesh::writeMeshFile(shared->model, path, options, errorText);
+            if (!saved) message = errorText + ": " + path;
+        }
         errorNumber = errno;
-        if (!saved) message = shared->model.getErrorMessage();
     }
     if (!saved) raiseFileFailure(message, errorNumber, path);
 }

@@ -92,7 +92,10 @@ Floats are rounded to float32. Raises ValueError for a wrong shape or an
 index outside [0, n).)";
 
 const char* const kWriteDoc =
-    R"(Writes the mesh to an STL file, binary or ASCII, as the library writes.
+    R"(Writes the mesh to a file, as the library writes: the format follows the
+extension (.stl, .obj, .ply, .off, .3mf where the build has lib3mf; another
+extension raises ValueError). binary chooses STL's and PLY's encoding; the
+other formats have one each.
 
 The file is written beside its target and renamed over it once complete, so a
 failure never destroys what the path held. transform is a 4x4 matrix (numpy's

@@ -78,6 +78,21 @@ def test_smoothing_welds_within_the_crease_angle(torus, write_file):
     assert len(torus.vertices) > 24 * 12  # the read itself did not smooth
 
 
+@pytest.mark.parametrize("name", ["copy.obj", "copy.off", "copy.ply", "text.ply"])
+def test_write_takes_other_formats_by_extension(torus, tmp_path, name):
+    path = tmp_path / name
+    torus.write(path, binary=not name.startswith("text"))
+    again = stlmesh.read(path)
+    assert again.info()["format"] == path.suffix[1:]
+    assert np.array_equal(again.corners(), torus.corners())
+
+
+def test_write_refuses_an_unknown_extension(torus, tmp_path):
+    with pytest.raises(ValueError, match="known formats are stl, obj"):
+        torus.write(tmp_path / "copy.xyz")
+    assert not (tmp_path / "copy.xyz").exists()
+
+
 def test_read_takes_other_formats_by_extension(write_file):
     square = b"v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
     obj = stlmesh.read(write_file("quad.obj", square + b"f 1 2 3 4\n"))
