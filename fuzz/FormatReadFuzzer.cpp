@@ -49,11 +49,21 @@ void checkMesh(const StlModel& model) {
     }
 }
 
+// OFF keeps positions only, so the read back takes its normals from the
+// winding and may weld corners the original kept apart by their normals; the
+// weld counts -0 equal to +0 and keeps its first corner's sign.
+bool sameWeldedPosition(const float* a, const float* b) {
+    for (int i = 0; i < 3; ++i) {
+        if (!(a[i] == b[i] || (a[i] != a[i] && b[i] != b[i]))) return false;
+    }
+    return true;
+}
+
 void checkPositionsPerCorner(const StlModel& a, const StlModel& b) {
     failUnless(a.indexCount() == b.indexCount(), "corner count");
     for (uint32_t q = 0; q < a.indexCount(); ++q) {
-        failUnless(sameFloats(a.vertexData() + 3 * size_t(a.indexData()[q]),
-                              b.vertexData() + 3 * size_t(b.indexData()[q]), 3),
+        failUnless(sameWeldedPosition(a.vertexData() + 3 * size_t(a.indexData()[q]),
+                                      b.vertexData() + 3 * size_t(b.indexData()[q])),
                    "corner position");
     }
 }
