@@ -68,6 +68,14 @@ AtomicFileWriter::~AtomicFileWriter() {
     abandon();
 }
 
+// Drops any write under way and forgets the last failure.
+void AtomicFileWriter::startOver(Existing existing) {
+    abandon();
+    failed = false;
+    reason.clear();
+    existingFile = existing;
+}
+
 void AtomicFileWriter::fail(const char* step, int errorNumber) {
     if (failed) return;
     failed = true;
@@ -116,10 +124,7 @@ bool isPresentButNotRegular(const std::string& path) {
 // Windows has no descriptors of folders: the temporary file is named by its
 // path, and renamed by MoveFileEx, which replaces a file only when asked.
 bool AtomicFileWriter::open(const std::string& path, Mode mode, Existing existing) {
-    abandon();
-    failed = false;
-    reason.clear();
-    existingFile = existing;
+    startOver(existing);
     targetPath = path;
     splitPath(targetPath, folderPath, targetName);
     const char* openMode = mode == Mode::text ? "w" : "wb";
@@ -266,10 +271,7 @@ bool unnamedFilesCanBeLinked() {
 }  // namespace
 
 bool AtomicFileWriter::open(const std::string& path, Mode mode, Existing existing) {
-    abandon();
-    failed = false;
-    reason.clear();
-    existingFile = existing;
+    startOver(existing);
     int errorNumber = 0;
     if (existing == Existing::keep) {
         targetPath = path;

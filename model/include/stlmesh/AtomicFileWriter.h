@@ -66,6 +66,7 @@ public:
     std::string errorText() const;
 
 private:
+    void startOver(Existing existing);
     void abandon();
     void fail(const char* step, int errorNumber);
     bool openTemporary(Mode mode);
