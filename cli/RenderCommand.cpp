@@ -24,9 +24,6 @@ struct RenderRequest {
     ModelPortion portion;
 };
 
-const std::vector<std::pair<std::string, PolygonStyle>> modeNames = {
-    {"fill", PolygonStyle::fill}, {"wire", PolygonStyle::line}, {"points", PolygonStyle::point}};
-
 // Any direction is within a turn either way.
 const FloatRule kDegrees = {-360.0f, 360.0f, false, "a number of degrees from -360 to 360"};
 
@@ -86,6 +83,14 @@ CLI::Validator colorCheck() {
         "COLOR");
 }
 
+void addModeOption(CLI::App& command, RenderRequest& request) {
+    std::vector<std::pair<std::string, PolygonStyle>> modes;
+    for (const NamedMode& mode : namedModes()) modes.emplace_back(mode.name, mode.style);
+    addChoiceOption(command, "--mode", request.options.style, "fill, wire or points (default fill)",
+                    modes)
+        ->type_name("MODE");
+}
+
 void addViewOptions(CLI::App& command, RenderRequest& request) {
     std::vector<std::pair<std::string, std::string>> views;
     for (const NamedView& view : namedViews()) views.emplace_back(view.name, view.name);
@@ -116,9 +121,7 @@ SubcommandRun setUpRender(CLI::App& command) {
         .add_option("--size", request->size,
                     "Picture size in pixels (default " + request->size + ")")
         ->check(pictureSizeCheck());
-    addChoiceOption(command, "--mode", request->options.style,
-                    "fill, wire or points (default fill)", modeNames)
-        ->type_name("MODE");
+    addModeOption(command, *request);
     command
         .add_flag("--axes,!--no-axes", request->options.axesVisible,
                   "Draw the axes (default) or not")

@@ -101,7 +101,8 @@ void StlModel::buildIndexedMesh() {
 
 // The new arrays are all made before any is swapped in, so memory running
 // out anywhere leaves the mesh as it was.
-void StlModel::buildWithoutLoss(const std::function<void()>& weld) {
+bool StlModel::buildWithoutLoss(const std::function<void()>& weld) {
+    bool built = false;
     try {
         emptyScratch();
         weld();
@@ -110,10 +111,12 @@ void StlModel::buildWithoutLoss(const std::function<void()>& weld) {
         emitWeldedArrays(weldedVertices, weldedNormals, weldedIndices);
         interleave(weldedVertices, weldedNormals, weldedInterleaved);
         adoptArrays(weldedVertices, weldedNormals, weldedIndices, weldedInterleaved);
+        built = true;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
     emptyScratch();
+    return built;
 }
 
 void StlModel::emptyScratch() {

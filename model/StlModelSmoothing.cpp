@@ -68,7 +68,11 @@ void StlModel::setMesh(const float* srcVertices, uint32_t srcVertexCount, const 
 }
 
 void StlModel::buildSmoothedMesh(float smoothingAngle) {
-    buildWithoutLoss([&] {
+    tryBuildSmoothedMesh(smoothingAngle);
+}
+
+bool StlModel::tryBuildSmoothedMesh(float smoothingAngle) {
+    return buildWithoutLoss([&] {
         collectCorners();
         takeFacetNormals(soupNormals, soupVertices, faceNormals);
         weldWithinAngle(smoothingAngle);

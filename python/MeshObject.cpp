@@ -66,6 +66,7 @@ MeshObject MeshObject::read(const std::string& path, std::optional<float> smooth
     StlModel& model = shared->model;
     MeshFile file{path};
     bool read = false;
+    bool smoothed = true;
     int errorNumber = 0;
     {
         py::gil_scoped_release unlocked;
@@ -76,12 +77,13 @@ MeshObject MeshObject::read(const std::string& path, std::optional<float> smooth
         errorNumber = errno;
         stopwatch.stop();
         file.readSeconds = stopwatch.elapsedSeconds();
-        if (read && smoothDegrees) model.buildSmoothedMesh(*smoothDegrees);
+        if (read && smoothDegrees) smoothed = model.tryBuildSmoothedMesh(*smoothDegrees);
     }
-    if (!read) raiseFileFailure(model.getErrorMessage(), errorNumber, path);
+    if (!read) raiseFileFailure(model.errorText(), errorNumber, path);
+    if (!smoothed) raiseOutOfMemory("cannot smooth: out of memory");
     const StlFileVerdict verdict = stlmesh::judgeStlFile(model.fileFacts(), model.triangleCount());
-    if (strict && !verdict.problem.empty()) raiseStlError(verdict.problem + ": " + path, path);
-    for (const std::string& warning : verdict.warnings) warnAboutFile(warning + ": " + path);
+    if (strict && !verdict.problem.empty()) raiseStlError(verdict.problem, path);
+    for (const std::string& warning : verdict.warnings) warnAboutFile(warning, path);
     return MeshObject(std::move(shared), std::move(file));
 }
 
@@ -115,26 +117,27 @@ MeshObject MeshObject::fromArrays(const py::object& vertices, const py::object& 
     }
     // setMesh leaves the model as it was (empty) when memory runs out.
     if (model.indexCount() != indices.size() || model.vertexCount() != vertexCount) {
-        throw std::bad_alloc();
+        raiseOutOfMemory("cannot copy the arrays: out of memory");
     }
     return MeshObject(std::move(shared));
 }
 
 MeshObject MeshObject::smoothed(float creaseDegrees) const {
     auto smooth = std::make_shared<SharedModel>();
+    bool built = false;
     {
         py::gil_scoped_release unlocked;
         {
             const std::lock_guard<std::mutex> lock(shared->exclusiveUse);
             smooth->model = shared->model;
         }
-        smooth->model.buildSmoothedMesh(creaseDegrees);
+        built = smooth->model.tryBuildSmoothedMesh(creaseDegrees);
     }
+    if (!built) raiseOutOfMemory("cannot smooth: out of memory");
     return MeshObject(std::move(smooth), source);
 }
 
-// The format follows the path's extension, as stltool convert chooses it;
-// STL is the model's own save.
+// The format follows the path's extension, as stltool convert chooses it.
 void MeshObject::write(const std::string& path, bool binary,
                        const std::optional<stlmesh::Matrix4>& transform) const {
     stlmesh::MeshFormat format = stlmesh::MeshFormat::stl;
@@ -142,29 +145,21 @@ void MeshObject::write(const std::string& path, bool binary,
         throw py::value_error("cannot tell the format from the extension of " + path +
                               "; the known formats are " + stlmesh::meshFormatNameList());
     }
+    stlmesh::MeshWriteOptions options;
+    options.format = format;
+    options.ascii = !binary;
+    options.transform = transform ? &*transform : nullptr;
     bool saved = false;
     int errorNumber = 0;
-    std::string message;
+    std::string errorText;
     {
         py::gil_scoped_release unlocked;
         const std::lock_guard<std::mutex> lock(shared->exclusiveUse);
         errno = 0;
-        const stlmesh::Matrix4* matrix = transform ? &*transform : nullptr;
-        if (format == stlmesh::MeshFormat::stl) {
-            saved = shared->model.save(path.c_str(), binary, matrix);
-            if (!saved) message = shared->model.getErrorMessage();
-        } else {
-            stlmesh::MeshWriteOptions options;
-            options.format = format;
-            options.ascii = !binary;
-            options.transform = matrix;
-            std::string errorText;
-            saved = stlmesh::writeMeshFile(shared->model, path, options, errorText);
-            if (!saved) message = errorText + ": " + path;
-        }
+        saved = stlmesh::writeMeshFile(shared->model, path, options, errorText);
         errorNumber = errno;
     }
-    if (!saved) raiseFileFailure(message, errorNumber, path);
+    if (!saved) raiseFileFailure(errorText, errorNumber, path);
 }
 
 ReportFields MeshObject::info() const {
@@ -180,7 +175,7 @@ ReportFields MeshObject::check() const {
         bool sound = false;
         checked = stlmesh::healthReport(model(), report, sound);
     }
-    if (!checked) throw std::bad_alloc();
+    if (!checked) raiseOutOfMemory("cannot check: out of memory");
     return report;
 }
 

@@ -39,7 +39,8 @@ public:
                                  const pybind11::object& triangles,
                                  const pybind11::object& normals);
 
-    // A new mesh welded within creaseDegrees from this one's facet normals.
+    // A new mesh welded within creaseDegrees from this one's facet normals;
+    // raises MemoryError when memory runs out.
     MeshObject smoothed(float creaseDegrees) const;
 
     // Writes the mesh as the library does (atomically); transform is applied

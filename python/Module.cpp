@@ -181,7 +181,9 @@ void bindMesh(py::module_& module) {
             "check", [](const MeshObject& mesh) { return reportDict(mesh.check()); }, kCheckDoc)
         .def("smoothed", &MeshObject::smoothed, py::arg("crease_degrees"),
              "A new mesh welded again from the facet normals: corners at one position whose "
-             "facet normals lie within crease_degrees share one vertex with their mean normal.")
+             "facet normals lie within crease_degrees share one vertex with their mean normal. "
+             "Raises "
+             "MemoryError when memory runs out.")
         .def(
             "write",
             [](const MeshObject& mesh, const py::object& path, bool binary,

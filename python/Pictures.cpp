@@ -26,8 +26,16 @@ namespace {
 // far they take contexts on several threads.
 std::mutex renderingMutex;
 
-RenderOptions optionsFor(std::pair<int, int> size, const std::string& view, bool axes,
-                         const std::string& background) {
+// The names of a table's rows, as a ValueError lists them.
+template <class Named>
+std::string namesOf(const std::vector<Named>& table) {
+    std::string names;
+    for (const Named& named : table) names += std::string(" ") + named.name;
+    return names;
+}
+
+RenderOptions optionsFor(std::pair<int, int> size, const std::string& view, const std::string& mode,
+                         bool axes, const std::string& background) {
     RenderOptions options;
     options.width = size.first;
     options.height = size.second;
@@ -36,11 +44,10 @@ RenderOptions optionsFor(std::pair<int, int> size, const std::string& view, bool
         throw py::value_error("size: each side is from 1 to " + std::to_string(largestPictureSide) +
                               " pixels");
     }
-    if (!applyNamedView(view, options)) {
-        std::string names;
-        for (const NamedView& named : namedViews()) names += std::string(" ") + named.name;
-        throw py::value_error("view: one of" + names);
-    }
+    if (!applyNamedView(view, options))
+        throw py::value_error("view: one of" + namesOf(namedViews()));
+    if (!applyNamedMode(mode, options))
+        throw py::value_error("mode: one of" + namesOf(namedModes()));
     if (!parseColor(background, options.background)) {
         throw py::value_error("background: black, white, grey, transparent, #RRGGBB or #RRGGBBAA");
     }
@@ -55,8 +62,8 @@ py::array pictureArray(RgbaImage& picture) {
 }
 
 py::array render(const py::object& meshOrPath, std::pair<int, int> size, const std::string& view,
-                 bool axes, const std::string& background) {
-    const RenderOptions options = optionsFor(size, view, axes, background);
+                 const std::string& mode, bool axes, const std::string& background) {
+    const RenderOptions options = optionsFor(size, view, mode, axes, background);
     const MeshObject mesh =
         py::isinstance<MeshObject>(meshOrPath)
             ? meshOrPath.cast<MeshObject>()
@@ -119,11 +126,12 @@ void thumbnail(const std::string& inPath, const std::string& outPath, int size) 
 void bindPictures(py::module_& module) {
     module.def("render", &render, py::arg("mesh_or_path"), py::kw_only(),
                py::arg("size") = std::make_pair(800, 600), py::arg("view") = "iso",
-               py::arg("axes") = true, py::arg("background") = "black",
+               py::arg("mode") = "fill", py::arg("axes") = true, py::arg("background") = "black",
                R"(A picture of a mesh (or of the STL file at a path), drawn without a window
 as `stltool render` draws it: (height, width, 4) uint8 RGBA, top row first.
 size is (width, height) in pixels; view one of iso, front, back, left, right,
-top, bottom; background black, white, grey, transparent, #RRGGBB or
+top, bottom; mode fill, wire or points (the triangles filled, their edges or
+their corners); background black, white, grey, transparent, #RRGGBB or
 #RRGGBBAA. Raises ValueError for other values, RuntimeError when no offscreen
 GL context can be had, and what stlmesh.read raises for a path.)");
     module.def(

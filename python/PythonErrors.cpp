@@ -23,8 +23,19 @@ int reasonOfRefusedPath(const std::string& path) {
     return 0;
 }
 
-bool ranOutOfMemory(const std::string& message) {
-    return message.rfind("Ran out of memory", 0) == 0;
+bool ranOutOfMemory(const std::string& text) {
+    const std::string ending = "out of memory";
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+py::object shownPath(const std::string& path) {
+    return py::module_::import("os").attr("fsdecode")(py::bytes(path));
+}
+
+// "TEXT: PATH", built in Python: a path need not be UTF-8.
+py::str withPath(const std::string& text, const py::object& path) {
+    return py::str("{}: {}").format(text, path);
 }
 
 [[noreturn]] void raise(const py::object& error) {
@@ -45,27 +56,33 @@ void registerStlErrors(py::module_& module) {
         "What a read mended or passed over in a file: bytes after the records, malformed facets.";
 }
 
-void raiseStlError(const std::string& message, const std::string& path) {
-    py::object error = stlErrorType(message);
-    error.attr("filename") = py::module_::import("os").attr("fsdecode")(py::bytes(path));
+void raiseStlError(const std::string& text, const std::string& path) {
+    const py::object pathObject = shownPath(path);
+    py::object error = stlErrorType(withPath(text, pathObject));
+    error.attr("filename") = pathObject;
     raise(error);
 }
 
-void warnAboutFile(const std::string& message) {
-    if (PyErr_WarnEx(stlWarningType.ptr(), message.c_str(), 1) != 0) {
-        throw py::error_already_set();
-    }
+void warnAboutFile(const std::string& text, const std::string& path) {
+    // Level 1 is the caller's frame: the module's functions have none.
+    py::module_::import("warnings")
+        .attr("warn")(withPath(text, shownPath(path)), stlWarningType, 1);
 }
 
-void raiseFileFailure(const std::string& message, int errorNumber, const std::string& path) {
-    if (ranOutOfMemory(message)) {
-        PyErr_SetString(PyExc_MemoryError, message.c_str());
+void raiseOutOfMemory(const std::string& text) {
+    PyErr_SetString(PyExc_MemoryError, text.c_str());
+    throw py::error_already_set();
+}
+
+void raiseFileFailure(const std::string& text, int errorNumber, const std::string& path) {
+    const py::object pathObject = shownPath(path);
+    if (ranOutOfMemory(text)) {
+        PyErr_SetObject(PyExc_MemoryError, withPath(text, pathObject).ptr());
         throw py::error_already_set();
     }
-    const py::object pathObject = py::module_::import("os").attr("fsdecode")(py::bytes(path));
     if (errorNumber == 0) errorNumber = reasonOfRefusedPath(path);
     if (errorNumber != 0) {
-        raise(py::reinterpret_borrow<py::object>(PyExc_OSError)(errorNumber, message, pathObject));
+        raise(py::reinterpret_borrow<py::object>(PyExc_OSError)(errorNumber, text, pathObject));
     }
-    raiseStlError(message, path);
+    raiseStlError(text, path);
 }

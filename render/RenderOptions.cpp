@@ -51,6 +51,23 @@ bool applyNamedView(const std::string& name, RenderOptions& options) {
     return false;
 }
 
+const std::vector<NamedMode>& namedModes() {
+    static const std::vector<NamedMode> modes = {{"fill", PolygonStyle::fill},
+                                                 {"wire", PolygonStyle::line},
+                                                 {"points", PolygonStyle::point}};
+    return modes;
+}
+
+bool applyNamedMode(const std::string& name, RenderOptions& options) {
+    for (const NamedMode& mode : namedModes()) {
+        if (name == mode.name) {
+            options.style = mode.style;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parseColor(const std::string& text, Rgba& color) {
     for (const NamedColor& named : namedColors) {
         if (text == named.name) {

@@ -77,6 +77,19 @@ const std::vector<NamedView>& namedViews();
 // false, leaving them alone, for a name not in namedViews().
 bool applyNamedView(const std::string& name, RenderOptions& options);
 
+// A drawing mode named on the command line, as the style of RenderOptions.
+struct NamedMode {
+    const char* name;
+    PolygonStyle style;
+};
+
+// fill, wire, points: the triangles filled, their edges, their corners.
+const std::vector<NamedMode>& namedModes();
+
+// Sets the style of `options` to that of the mode called `name`; false,
+// leaving it alone, for a name not in namedModes().
+bool applyNamedMode(const std::string& name, RenderOptions& options);
+
 // A colour name (black, white, grey, transparent) or #RRGGBB or #RRGGBBAA in
 // hexadecimal digits of either case. Returns false, leaving `color` alone,
 // for anything else.

@@ -54,6 +54,7 @@ def render(
     *,
     size: Tuple[int, int] = (800, 600),
     view: str = "iso",
+    mode: str = "fill",
     axes: bool = True,
     background: str = "black",
 ) -> npt.NDArray[np.uint8]: ...

@@ -7,7 +7,7 @@
 //       must fail for want of memory and keep the small mesh
 //   stl_limit_probe build HEADROOM_MB FILE
 //       reads FILE, caps the address space: the builds and setMesh must
-//       leave the mesh as it was
+//       leave the mesh as it was, and the smoothing say that it did not run
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -64,7 +64,7 @@ std::string buildsKeepTheMesh(uint64_t headroom, const char* path) {
                                     model.normalData() + 3 * model.normalCount());
     const std::vector<uint32_t> indices(model.indexData(), model.indexData() + model.indexCount());
     limitAddressSpace(headroom);
-    model.buildSmoothedMesh(30.0f);
+    if (model.tryBuildSmoothedMesh(30.0f)) return "the smoothing said it ran";
     model.buildIndexedMesh();
     model.setMesh(before.data(), uint32_t(before.size() / 3), before.data(),
                   uint32_t(before.size() / 3), indices.data(), uint32_t(indices.size()));

@@ -27,7 +27,24 @@ def run_python(code, user=None):
     return run.stdout.strip()
 
 
-def test_read_errors(tmp_path):
+def stltool_text(arguments, path):
+    """The TEXT of the "stltool: PATH: TEXT" line stltool prints for path."""
+    run = subprocess.run([os.environ["STLTOOL"], *arguments], capture_output=True, text=True)
+    prefix = f"stltool: {path}: "
+    assert run.returncode == 1 and run.stderr.startswith(prefix), run.stderr
+    return run.stderr[len(prefix) :].rstrip("\n")
+
+
+def assert_carries(error, text, path):
+    """An OSError has text as strerror; every error names the path."""
+    assert error.filename == str(path)
+    if isinstance(error, OSError):
+        assert error.strerror == text
+    else:
+        assert str(error) == f"{text}: {path}"
+
+
+def test_read_errors_carry_the_library_text(tmp_path):
     directory = tmp_path / "folder.stl"
     directory.mkdir()
     cases = [
@@ -38,18 +55,18 @@ def test_read_errors(tmp_path):
     for path, error in cases:
         with pytest.raises(error) as raised:
             stlmesh.read(path)
-        assert raised.value.filename == str(path)
-        assert f"Failed to open a STL file to read: {path}" in str(raised.value)
+        assert_carries(raised.value, stltool_text(["info", path], path), path)
     assert issubclass(stlmesh.StlError, ValueError)
 
 
-def test_write_errors(tmp_path):
-    mesh = stlmesh.from_arrays([[0, 0, 0], [1, 0, 0], [0, 1, 0]], [[0, 1, 2]])
-    target = tmp_path / "no_folder" / "out.stl"
-    with pytest.raises(FileNotFoundError) as raised:
-        mesh.write(target)
-    assert raised.value.filename == str(target)
-    assert "Failed to open a binary file to save" in str(raised.value)
+def test_write_errors_carry_the_library_text(tmp_path, write_file):
+    source = write_file("tetrahedron.stl", binary_stl(TETRAHEDRON))
+    mesh = stlmesh.read(source)
+    for name in ("out.stl", "out.obj"):
+        target = tmp_path / "no_folder" / name
+        with pytest.raises(FileNotFoundError) as raised:
+            mesh.write(target)
+        assert_carries(raised.value, stltool_text(["convert", source, target], target), target)
     with pytest.raises(ValueError, match="4x4"):
         mesh.write(tmp_path / "out.stl", transform=[[1, 0], [0, 1]])
 
@@ -101,19 +118,32 @@ def test_what_a_read_mends_is_warned_of(write_file):
 
 @pytest.mark.skipif(UNDER_SANITIZER, reason="the sanitizer's shadow memory needs the address space")
 def test_running_out_of_memory_raises_memory_error(write_file):
+    """A read, and a smoothing whose copy of the mesh fits but whose build
+    does not, under a cap on the address space a little above what is in use."""
     small = write_file("small.stl", binary_stl(TETRAHEDRON))
     big = write_file("big.stl", random_binary_stl(400000))
     printed = run_python(
         f"""
         import resource, stlmesh
+
+        def capped(extra_bytes, call):
+            pages = int(open("/proc/self/statm").read().split()[0])
+            limit = pages * resource.getpagesize() + extra_bytes
+            resource.setrlimit(resource.RLIMIT_AS, (limit, resource.RLIM_INFINITY))
+            try:
+                call()
+            except MemoryError as error:
+                print(error)
+            finally:
+                resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY,) * 2)
+
         stlmesh.read({small!r})  # the library's threads exist before the cap
-        pages = int(open("/proc/self/statm").read().split()[0])
-        limit = pages * resource.getpagesize() + (24 << 20)
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-        try:
-            stlmesh.read({big!r})
-        except MemoryError as error:
-            print(error)
+        mesh = stlmesh.read({big!r})
+        arrays = (mesh.vertices, mesh.normals, mesh.triangles, mesh.face_normals)
+        mesh_bytes = sum(array.nbytes for array in arrays) + 2 * mesh.vertices.nbytes
+        capped(int(1.3 * mesh_bytes), lambda: mesh.smoothed(30))
+        del mesh, arrays
+        capped(24 << 20, lambda: stlmesh.read({big!r}))
         """
     )
-    assert printed == f"Ran out of memory reading a STL file: {big}"
+    assert printed.splitlines() == ["cannot smooth: out of memory", f"cannot read: out of memory: {big}"]

@@ -24,11 +24,22 @@ def test_render_draws_the_mesh_on_the_background(write_file):
     assert np.array_equal(picture, stlmesh.render(stlmesh.read(path), **options))
 
 
+def test_render_modes_draw_faces_edges_or_corners(write_file):
+    """Fewer pixels are covered as the mode goes from faces to edges to corners."""
+    mesh = stlmesh.read(write_file("torus.stl", binary_stl(torus_facets())))
+    covered = {}
+    for mode in ("fill", "wire", "points"):
+        picture = stlmesh.render(mesh, size=(320, 240), view="top", mode=mode, axes=False)
+        covered[mode] = np.count_nonzero(picture[:, :, :3].any(axis=2))
+    assert covered["fill"] > covered["wire"] > covered["points"] > 0
+
+
 def test_render_refuses_bad_options(write_file):
     mesh = stlmesh.read(write_file("torus.stl", binary_stl(torus_facets())))
     for options, message in [
         ({"size": (0, 10)}, "size"),
         ({"view": "sideways"}, "view: one of iso"),
+        ({"mode": "solid"}, "mode: one of fill wire points"),
         ({"background": "purple"}, "background"),
     ]:
         with pytest.raises(ValueError, match=message):
@@ -42,7 +53,7 @@ def test_thumbnail_writes_what_stltool_writes(write_file, tmp_path):
     subprocess.run([os.environ["STLTOOL"], "thumbnail", "-s", "32", path, theirs], check=True)
     assert ours.read_bytes() == theirs.read_bytes()
     assert ours.read_bytes().startswith(b"\x89PNG")
-    with pytest.raises(FileNotFoundError, match="Failed to open a STL file to read"):
+    with pytest.raises(FileNotFoundError, match="cannot open for reading"):
         stlmesh.thumbnail(tmp_path / "missing.stl", tmp_path / "missing.png")
     with pytest.raises(ValueError, match="size"):
         stlmesh.thumbnail(path, ours, size=0)

@@ -218,6 +218,9 @@ public:
     // length zero (as with all-zero facet normals) stays the zero vector.
     // Then builds the interleaved array. Same precondition as above.
     void buildSmoothedMesh(float smoothingAngle);
+    // buildSmoothedMesh for callers that must know whether it ran: false
+    // when memory ran out, the mesh then being exactly as it was.
+    bool tryBuildSmoothedMesh(float smoothingAngle);
     // Replaces the mesh with copies of the caller's arrays; counts are in
     // vertices (three floats each), normals and indices. The arrays may be
     // this model's own. Merges nothing, leaves faceNormals alone, then builds
@@ -338,7 +341,8 @@ private:
     void splitInterleavedArray();
     static void interleave(const std::vector<float>& vertices, const std::vector<float>& normals,
                            std::vector<float>& interleaved);
-    void buildWithoutLoss(const std::function<void()>& weld);
+    // False when memory ran out, leaving the mesh as it was.
+    bool buildWithoutLoss(const std::function<void()>& weld);
     uint32_t wholeTriangleCornerCount() const;
 
     void emptyScratch();
