@@ -6,6 +6,7 @@
 #include <stlmesh/MemoryReuse.h>
 #include <stlmesh/MeshRepair.h>
 #include <stlmesh/RepairReport.h>
+#include <stlmesh/StlFacetWriting.h>
 #include <stlmesh/StlFileFacts.h>
 #include <stlmesh/StlModel.h>
 
@@ -23,10 +24,10 @@ using stlmesh::RepairedMesh;
 using stlmesh::repairMesh;
 using stlmesh::repairReport;
 using stlmesh::ReportFields;
+using stlmesh::saveStlFacets;
 using stlmesh::StlFileFacts;
 using stlmesh::StlModel;
 using stlmesh::StlWriteOptions;
-using stlmesh::storeRepairedMesh;
 
 namespace {
 
@@ -53,18 +54,14 @@ FileReport describeRepair(const RepairCommandOptions& options, const MeshRepairR
 // Lossless, as convert writes: every float's digits and the input's own
 // solid name or header text.
 bool writeRepaired(ToolStreams& streams, const RepairCommandOptions& options,
-                   RepairedMesh&& repaired, const StlFileFacts& input) {
+                   const RepairedMesh& repaired, const StlFileFacts& input) {
     StlWriteOptions writing;
     writing.binary = options.binary || (!options.ascii && !input.ascii);
     writing.exactDigits = true;
     writing.name = input.headerText.c_str();
-    StlModel output;
-    if (!storeRepairedMesh(std::move(repaired), output)) {
-        reportFileError(streams.err, options.outPath, "cannot write: out of memory");
-        return false;
-    }
-    if (!output.save(options.outPath.c_str(), writing)) {
-        reportFileError(streams.err, options.outPath, output.errorText());
+    std::string errorText;
+    if (!saveStlFacets(options.outPath.c_str(), repaired.facetArrays(), writing, errorText)) {
+        reportFileError(streams.err, options.outPath, errorText);
         return false;
     }
     return true;
@@ -90,8 +87,7 @@ int repair(ToolStreams& streams, const RepairCommandOptions& options) {
             return kExitFileError;
         }
     }
-    if (!options.dryRun && !writeRepaired(streams, options, std::move(repaired), input))
-        return kExitFileError;
+    if (!options.dryRun && !writeRepaired(streams, options, repaired, input)) return kExitFileError;
     const FileReport fileReport = describeRepair(options, report);
     if (options.json) {
         fileReport.printJson(streams.out);

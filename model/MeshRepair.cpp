@@ -190,46 +190,4 @@ bool repairMesh(StlModel&& model, const MeshRepairOptions& options, RepairedMesh
     return repaired;
 }
 
-bool storeRepairedMesh(RepairedMesh&& mesh, StlModel& model) {
-    try {
-        const uint32_t positionCount = uint32_t(mesh.positions.size());
-        const uint32_t triangleCount = mesh.triangleCount();
-        const size_t vertexCount = size_t(positionCount) + triangleCount;
-        std::vector<float> vertices(3 * vertexCount), normals(3 * vertexCount, 0.0f);
-        for (uint32_t v = 0; v < positionCount; ++v) {
-            vertices[3 * size_t(v)] = mesh.positions[v].x;
-            vertices[3 * size_t(v) + 1] = mesh.positions[v].y;
-            vertices[3 * size_t(v) + 2] = mesh.positions[v].z;
-        }
-        std::vector<uint32_t> indices = std::move(mesh.indices);
-        for (uint32_t t = 0; t < triangleCount; ++t) {
-            const size_t own = size_t(positionCount) + t;
-            const Float3& p = mesh.positions[indices[3 * size_t(t)]];
-            const Float3& n = mesh.facetNormals[t];
-            vertices[3 * own] = p.x;
-            vertices[3 * own + 1] = p.y;
-            vertices[3 * own + 2] = p.z;
-            normals[3 * own] = n.x;
-            normals[3 * own + 1] = n.y;
-            normals[3 * own + 2] = n.z;
-            indices[3 * size_t(t)] = uint32_t(own);
-        }
-        mesh = RepairedMesh();
-        model.setMesh(vertices.data(), uint32_t(vertexCount), normals.data(), uint32_t(vertexCount),
-                      indices.data(), uint32_t(indices.size()));
-        return model.vertexCount() == vertexCount && model.indexCount() == indices.size() &&
-               (triangleCount == 0 || model.indexData()[0] == positionCount);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-bool storeRepairedMesh(const RepairedMesh& mesh, StlModel& model) {
-    try {
-        return storeRepairedMesh(RepairedMesh(mesh), model);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
 }  // namespace stlmesh

@@ -9,6 +9,7 @@
 
 #include <stlmesh/AtomicFileWriter.h>
 #include <stlmesh/Float3Math.h>
+#include <stlmesh/StlFacetWriting.h>
 #include <stlmesh/StlModel.h>
 
 #include "BinaryStlLayout.h"
@@ -56,29 +57,29 @@ private:
 };
 
 // Little-endian byte by byte, so the file is the same whatever the host's
-// byte order.
-void writeUint32(PieceWriter& out, uint32_t value) {
-    const char bytes[4] = {char(value & 0xFFu), char((value >> 8) & 0xFFu),
-                           char((value >> 16) & 0xFFu), char((value >> 24) & 0xFFu)};
-    out.append(bytes, sizeof bytes);
+// byte order. Each returns the byte after the field.
+char* putUint32(char* at, uint32_t value) {
+    at[0] = char(value & 0xFFu);
+    at[1] = char((value >> 8) & 0xFFu);
+    at[2] = char((value >> 16) & 0xFFu);
+    at[3] = char((value >> 24) & 0xFFu);
+    return at + 4;
 }
 
-void writeFloat(PieceWriter& out, float value) {
+char* putFloat3(char* at, const Float3& v) {
     static_assert(sizeof(float) == sizeof(uint32_t), "IEEE single precision expected");
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    writeUint32(out, bits);
+    for (const float value : {v.x, v.y, v.z}) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        at = putUint32(at, bits);
+    }
+    return at;
 }
 
-void writeFloat3(PieceWriter& out, const Float3& v) {
-    writeFloat(out, v.x);
-    writeFloat(out, v.y);
-    writeFloat(out, v.z);
-}
-
-void writeUint16(PieceWriter& out, uint16_t value) {
-    const char bytes[2] = {char(value & 0xFFu), char((value >> 8) & 0xFFu)};
-    out.append(bytes, sizeof bytes);
+char* putUint16(char* at, uint16_t value) {
+    at[0] = char(value & 0xFFu);
+    at[1] = char((value >> 8) & 0xFFu);
+    return at + 2;
 }
 
 // A name stays one line of text: control bytes become '?'.
@@ -158,50 +159,52 @@ struct WrittenFacet {
     Float3 corners[3];
 };
 
+// Where the facets come from: positions and corner indices, and a normal
+// either per vertex (the first corner's, as a model holds them) or per facet.
+struct FacetArrays {
+    const float* positions;
+    const float* normals;
+    const uint32_t* indices;
+    uint32_t facetCount;
+    bool normalPerFacet;
+};
+
 class FacetSource {
 public:
-    FacetSource(const std::vector<float>& vertices, const std::vector<float>& normals,
-                const std::vector<uint32_t>& indices, const Matrix4* transform,
-                bool unitNormals = false)
-        : positionFloats(vertices),
-          normalFloats(normals),
-          cornerIndices(indices),
-          positionTransform(transform),
-          scaleNormals(unitNormals) {
+    FacetSource(const FacetArrays& facetArrays, const Matrix4* transform, bool unitNormals = false)
+        : arrays(facetArrays), positionTransform(transform), scaleNormals(unitNormals) {
         if (transform) normalMatrix = normalMatrixOf(*transform);
     }
 
-    uint32_t facetCount() const { return uint32_t(cornerIndices.size() / 3); }
+    uint32_t facetCount() const { return arrays.facetCount; }
 
     WrittenFacet facet(uint32_t triangle) const {
         const std::size_t first = std::size_t(triangle) * 3;
         WrittenFacet result;
-        result.normal = normalOf(cornerIndices[first]);
+        result.normal = normalOf(arrays.normalPerFacet ? triangle : arrays.indices[first]);
         for (int corner = 0; corner < 3; ++corner)
-            result.corners[corner] = positionOf(cornerIndices[first + corner]);
+            result.corners[corner] = positionOf(arrays.indices[first + corner]);
         return result;
     }
 
 private:
     Float3 positionOf(uint32_t vertex) const {
-        const Float3 p = at(positionFloats, vertex);
+        const Float3 p = at(arrays.positions, vertex);
         return positionTransform ? transformPoint(*positionTransform, p) : p;
     }
 
-    Float3 normalOf(uint32_t vertex) const {
-        const Float3 n = at(normalFloats, vertex);
+    Float3 normalOf(uint32_t item) const {
+        const Float3 n = at(arrays.normals, item);
         const Float3 turned = positionTransform ? transformPoint(normalMatrix, n) : n;
         return scaleNormals ? scaledToUnitLength(turned) : turned;
     }
 
-    static Float3 at(const std::vector<float>& floats, uint32_t vertex) {
-        const std::size_t i = std::size_t(vertex) * 3;
+    static Float3 at(const float* floats, uint32_t item) {
+        const std::size_t i = std::size_t(item) * 3;
         return Float3{floats[i], floats[i + 1], floats[i + 2]};
     }
 
-    const std::vector<float>& positionFloats;
-    const std::vector<float>& normalFloats;
-    const std::vector<uint32_t>& cornerIndices;
+    const FacetArrays arrays;
     const Matrix4* positionTransform;
     const bool scaleNormals;
     Matrix4 normalMatrix{};
@@ -232,12 +235,18 @@ void writeAsciiText(const FacetSource& source, PieceWriter& out, const char* nam
 void writeBinaryRecords(const FacetSource& source, const std::vector<FacetColor>& colors,
                         const StlColorScheme& scheme, const char* name, PieceWriter& out) {
     writeBinaryHeader(out, name, colors.empty() ? StlColorScheme() : scheme);
-    writeUint32(out, source.facetCount());
+    char count[4];
+    putUint32(count, source.facetCount());
+    out.append(count, sizeof count);
+    // Each record is put together whole and appended at once: field by field
+    // the appends took most of the write's time.
     for (uint32_t t = 0; t < source.facetCount(); ++t) {
         const WrittenFacet facet = source.facet(t);
-        writeFloat3(out, facet.normal);
-        for (const Float3& corner : facet.corners) writeFloat3(out, corner);
-        writeUint16(out, t < colors.size() ? scheme.encode(colors[t]) : 0);
+        char record[kBinaryRecordBytes];
+        char* at = putFloat3(record, facet.normal);
+        for (const Float3& corner : facet.corners) at = putFloat3(at, corner);
+        putUint16(at, t < colors.size() ? scheme.encode(colors[t]) : 0);
+        out.append(record, sizeof record);
         out.flushWhenFull();
     }
 }
@@ -295,6 +304,22 @@ bool writeStl(const char* path, AtomicFileWriter::Mode mode, const WriteFailureT
     return false;
 }
 
+// The facets in the encoding the options ask for; facet t takes colors[t]
+// where there is one.
+bool writeFacets(const char* path, const FacetSource& source, const std::vector<FacetColor>& colors,
+                 const StlColorScheme& scheme, const StlWriteOptions& options,
+                 const WriteFailure& failure) {
+    if (options.binary) {
+        return writeStl(path, AtomicFileWriter::Mode::binary, binaryFailures, failure,
+                        [&](PieceWriter& out) {
+                            writeBinaryRecords(source, colors, scheme, options.name, out);
+                        });
+    }
+    const int digits = options.exactDigits ? 9 : 6;
+    return writeStl(path, AtomicFileWriter::Mode::text, asciiFailures, failure,
+                    [&](PieceWriter& out) { writeAsciiText(source, out, options.name, digits); });
+}
+
 }  // namespace
 
 // Each writer checks the path itself, since both are public: a null path
@@ -319,16 +344,23 @@ bool StlModel::saveBinary(const char* path, const Matrix4* transform) {
 bool StlModel::save(const char* path, const StlWriteOptions& options) {
     const WriteFailure failure{errorMessage, errorLine};
     if (isNullPath(path, failure)) return false;
-    const FacetSource source(vertices, normals, indices, options.transform, options.unitNormals);
-    if (options.binary) {
-        return writeStl(
-            path, AtomicFileWriter::Mode::binary, binaryFailures, failure, [&](PieceWriter& out) {
-                writeBinaryRecords(source, facetColorArray, facts.colors, options.name, out);
-            });
-    }
-    const int digits = options.exactDigits ? 9 : 6;
-    return writeStl(path, AtomicFileWriter::Mode::text, asciiFailures, failure,
-                    [&](PieceWriter& out) { writeAsciiText(source, out, options.name, digits); });
+    const FacetArrays arrays{vertices.data(), normals.data(), indices.data(),
+                             uint32_t(indices.size() / 3), false};
+    return writeFacets(path, FacetSource(arrays, options.transform, options.unitNormals),
+                       facetColorArray, facts.colors, options, failure);
+}
+
+bool saveStlFacets(const char* path, const StlFacetArrays& facets, const StlWriteOptions& options,
+                   std::string& errorText) {
+    static_assert(sizeof(Float3) == 3 * sizeof(float), "positions are read as floats");
+    std::string message;
+    const WriteFailure failure{message, errorText};
+    if (isNullPath(path, failure)) return false;
+    const FacetArrays arrays{reinterpret_cast<const float*>(facets.positions),
+                             reinterpret_cast<const float*>(facets.facetNormals), facets.indices,
+                             facets.facetCount, true};
+    return writeFacets(path, FacetSource(arrays, options.transform, options.unitNormals), {},
+                       StlColorScheme(), options, failure);
 }
 
 Float3 StlModel::computeFaceNormal(const Float3& p, const Float3& q, const Float3& r) {

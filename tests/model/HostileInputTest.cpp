@@ -19,8 +19,8 @@
 using stlmesh::MeshRepairReport;
 using stlmesh::RepairedMesh;
 using stlmesh::repairMesh;
+using stlmesh::saveStlFacets;
 using stlmesh::StlModel;
-using stlmesh::storeRepairedMesh;
 
 namespace {
 
@@ -97,8 +97,9 @@ TEST(HostileInput, EveryBrokenFileThatReadsAlsoRepairs) {
         MeshRepairReport report;
         ASSERT_TRUE(repairMesh(model, {}, mesh, report)) << hostile.name;
         for (uint32_t index : mesh.indices) ASSERT_LT(index, mesh.positions.size()) << hostile.name;
-        StlModel output;
-        EXPECT_TRUE(storeRepairedMesh(mesh, output)) << hostile.name;
+        const std::string out = testing::TempDir() + "hostile-repaired.stl";
+        std::string errorText;
+        EXPECT_TRUE(saveStlFacets(out.c_str(), mesh.facetArrays(), {}, errorText)) << hostile.name;
     }
 }
 

@@ -23,8 +23,8 @@ using stlmesh::MeshRepairOptions;
 using stlmesh::MeshRepairReport;
 using stlmesh::RepairedMesh;
 using stlmesh::repairMesh;
+using stlmesh::saveStlFacets;
 using stlmesh::StlModel;
-using stlmesh::storeRepairedMesh;
 
 namespace {
 
@@ -60,10 +60,9 @@ Repaired repaired(const std::vector<Facet>& facets, const MeshRepairOptions& opt
     EXPECT_TRUE(repairMesh(std::move(taken), options, fromTaken, takenReport));
     EXPECT_EQ(fromTaken.indices, result.mesh.indices);
     EXPECT_EQ(taken.indexCount(), 0u);
-    StlModel output;
-    EXPECT_TRUE(storeRepairedMesh(result.mesh, output));
     const std::string path = testing::TempDir() + fileForThisTest("-out.stl");
-    EXPECT_TRUE(output.saveBinary(path.c_str(), nullptr));
+    std::string errorText;
+    EXPECT_TRUE(saveStlFacets(path.c_str(), result.mesh.facetArrays(), {}, errorText));
     StlModel back;
     EXPECT_TRUE(back.read(path.c_str()));
     EXPECT_TRUE(checkMeshHealth(back, result.health));

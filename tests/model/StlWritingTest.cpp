@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <stlmesh/StlFacetWriting.h>
 #include <stlmesh/StlModel.h>
 
 #include "WrittenFiles.h"
 
 using stlmesh::Float3;
 using stlmesh::Matrix4;
+using stlmesh::saveStlFacets;
+using stlmesh::StlFacetArrays;
 using stlmesh::StlModel;
 using stlmesh::StlWriteOptions;
 
@@ -191,6 +194,54 @@ TEST(StlWriting, FacetNormalIsTheFirstCornersVertexNormal) {
     EXPECT_EQ(float3At(bytes, 96), (Float3{1, 0, 0}));
     EXPECT_EQ(float3At(bytes, 108), (Float3{0, 1, 0}));
     EXPECT_EQ(float3At(bytes, 120), (Float3{0, 0, 0}));
+}
+
+// Facets written from arrays, each with its own normal, come out as the
+// model writes the same triangles with those normals at their first corners,
+// in every encoding and with every option; failures give the same line.
+TEST(StlWriting, FacetArraysAreWrittenAsTheModelWritesThem) {
+    const std::vector<Float3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.1f, 0.2f, -0.0f}};
+    const std::vector<uint32_t> indices = {1, 2, 0, 0, 3, 1, 3, 2, 0};
+    const std::vector<Float3> facetNormals = {{0, 0, 1}, {0, 3, 0}, {-1e-7f, 0, 0}};
+    Mesh mesh;
+    for (uint32_t t = 0; t < 3; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            const Float3& p = positions[indices[3 * t + k]];
+            const Float3& n = facetNormals[t];
+            mesh.vertices.insert(mesh.vertices.end(), {p.x, p.y, p.z});
+            mesh.normals.insert(mesh.normals.end(), {n.x, n.y, n.z});
+            mesh.indices.push_back(3 * t + k);
+        }
+    }
+    StlModel model = modelOf(mesh);
+    const StlFacetArrays facets{positions.data(), indices.data(), facetNormals.data(), 3};
+    Matrix4 turn = identity();
+    turn[0] = 0, turn[1] = 2, turn[4] = -2, turn[5] = 0, turn[12] = 5;
+    const std::string fromModel = outputPath("from-model.stl");
+    const std::string fromArrays = outputPath("from-arrays.stl");
+    for (const bool binary : {false, true}) {
+        for (const bool withEverything : {false, true}) {
+            StlWriteOptions options;
+            options.binary = binary;
+            if (withEverything) {
+                options.transform = &turn;
+                options.exactDigits = true;
+                options.name = "part\tone";
+                options.unitNormals = true;
+            }
+            std::string errorText;
+            ASSERT_TRUE(model.save(fromModel.c_str(), options));
+            ASSERT_TRUE(saveStlFacets(fromArrays.c_str(), facets, options, errorText));
+            EXPECT_EQ(fileBytes(fromArrays), fileBytes(fromModel)) << binary << withEverything;
+            EXPECT_EQ(errorText, "");
+            const std::string missing = testing::TempDir() + "no-such-directory/part.stl";
+            EXPECT_FALSE(model.save(missing.c_str(), options));
+            EXPECT_FALSE(saveStlFacets(missing.c_str(), facets, options, errorText));
+            EXPECT_EQ(errorText, model.errorText());
+            EXPECT_FALSE(saveStlFacets(nullptr, facets, options, errorText));
+            EXPECT_EQ(errorText, "no file name given");
+        }
+    }
 }
 
 TEST(StlWriting, TransformMovesPositionsAndTurnsNormalsWithoutRescaling) {

@@ -5,6 +5,7 @@
 
 #include <stlmesh/Float3.h>
 #include <stlmesh/MeshHealth.h>
+#include <stlmesh/StlFacetWriting.h>
 
 namespace stlmesh {
 
@@ -87,6 +88,10 @@ struct RepairedMesh {
     std::vector<Float3> facetNormals;
 
     uint32_t triangleCount() const { return uint32_t(indices.size() / 3); }
+    // The mesh as saveStlFacets writes it; valid while the mesh is unchanged.
+    StlFacetArrays facetArrays() const {
+        return {positions.data(), indices.data(), facetNormals.data(), triangleCount()};
+    }
 };
 
 // Repairs the whole triangles of a mesh given as checkMeshHealth takes it
@@ -109,14 +114,5 @@ bool repairMesh(const StlModel& model, const MeshRepairOptions& options, Repaire
 // outcome.
 bool repairMesh(StlModel&& model, const MeshRepairOptions& options, RepairedMesh& result,
                 MeshRepairReport& report);
-
-// Puts the repaired mesh into a model, ready to save: the writers take a
-// facet's normal from its first corner, so every facet's first corner is a
-// vertex of its own with the facet's normal. Meant for writing, not for
-// drawing. Returns false, with the model as it was, when memory runs out.
-bool storeRepairedMesh(const RepairedMesh& mesh, StlModel& model);
-// The same, taking the mesh's arrays (the mesh is empty afterwards), so that
-// they are gone before the model makes its own.
-bool storeRepairedMesh(RepairedMesh&& mesh, StlModel& model);
 
 }  // namespace stlmesh
