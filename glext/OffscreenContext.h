@@ -11,7 +11,10 @@
 // The context offers fixed-function GL (compatibility profile) and a colour
 // buffer of 8-bit RGBA with depth and stencil, width x height pixels, read
 // back with glReadPixels. While open it is current on the thread that opened
-// it; one is open at a time on that thread.
+// it; one is open at a time on that thread. Before the first context of a
+// process opens, the software renderer's thread count (LP_NUM_THREADS) is
+// set to four where the environment does not name one, so that a picture
+// fits the address space a batch job or a thumbnailer allows.
 class OffscreenContext {
 public:
     OffscreenContext() = default;

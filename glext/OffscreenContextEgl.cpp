@@ -2,6 +2,7 @@
 #include <EGL/eglext.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -36,10 +37,20 @@ bool resolve(void* library, const char* name, Function& function) {
     return function != nullptr;
 }
 
+// Mesa's software renderer starts a thread per core by default, and each
+// reserves a stack and a heap of the C library's: on 15 cores about 2 GB of
+// address space for any picture, more than batch jobs and thumbnailers often
+// allow a process (ulimit -v). Four threads drew a 5M-triangle picture in
+// the same time as fifteen. A count the user has set is kept.
+void capSoftwareRendererThreads() {
+    setenv("LP_NUM_THREADS", "4", 0);
+}
+
 // Every entry point, or null when the library or one of them is missing.
 const EglLibrary* loadEgl() {
     static EglLibrary egl;
     static const bool loaded = [] {
+        capSoftwareRendererThreads();
         void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
         return library != nullptr && resolve(library, "eglQueryString", egl.queryString) &&
                resolve(library, "eglGetProcAddress", egl.getProcAddress) &&

@@ -26,19 +26,12 @@
 
 #include <stlmesh/StlModel.h>
 
+#include "AddressSanitizer.h"
 #include "MeshGenerator.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
 
 using stlmesh::StlModel;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define STLVIEW_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STLVIEW_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -102,7 +95,7 @@ std::string fileText(const std::string& path) {
 const std::vector<Facet> kQuad = {{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
                                   {{0, 0, 1}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}}};
 
-#ifndef STLVIEW_ADDRESS_SANITIZER
+#if !STLVIEW_ADDRESS_SANITIZER
 
 // The probe's complaint, or how it ended.
 std::string runProbe(std::vector<std::string> arguments) {

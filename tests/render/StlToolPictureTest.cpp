@@ -7,6 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "AddressSanitizer.h"
 #include "CubeFixture.h"
 #include "InProcessTool.h"
 #include "StlEncoder.h"
@@ -222,5 +229,46 @@ TEST(StlToolThumbnail, TheThumbnailerEntryRunsTheToolForEveryMeshType) {
         EXPECT_GT(opaquePixels(png, 48), 0);
     }
 }
+
+#if !defined(_WIN32) && !STLVIEW_ADDRESS_SANITIZER
+
+// stltool started with its address space capped, as batch systems and
+// thumbnailers run it (ulimit -v): the status it ended with.
+int statusUnderAddressSpaceLimit(const std::vector<std::string>& arguments, rlim_t bytes) {
+    std::vector<std::string> words = {STLTOOL_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The renderer's own thread count is under test, not one from outside.
+        unsetenv("LP_NUM_THREADS");
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The software renderer starts threads by the core, each with a stack and a
+// heap's reservation: on a machine of many cores a picture of a cube needed
+// more than two gigabytes.
+TEST(ResourceLimit, RenderAndThumbnailDrawWithinTwoGigabytesOfAddressSpace) {
+    const std::string cube =
+        fixtures::writeFile("limit_cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
+    const std::string png = (freshFolder("limit") / "cube.png").string();
+    const rlim_t twoGigabytes = rlim_t(2) << 30;
+    EXPECT_EQ(statusUnderAddressSpaceLimit({"render", cube, "-o", png}, twoGigabytes), 0);
+    EXPECT_EQ(pngFacts(png).width, 800);
+    EXPECT_EQ(statusUnderAddressSpaceLimit({"thumbnail", cube, png}, twoGigabytes), 0);
+    EXPECT_GT(opaquePixels(png, 256), 0);
+}
+
+#endif
 
 }  // namespace
