@@ -63,21 +63,115 @@ std::vector<uint32_t> weldCornerPositions(const float* vertices, uint32_t vertex
     return cornerPositions;
 }
 
+constexpr uint32_t kNoKey = UINT32_MAX;
+constexpr uint32_t kItemsPerChunk = 1 << 16;
+constexpr uint32_t kMostKeyRanges = 256;
+
+// The largest of the corners' position ids (0 for none).
+uint32_t highestPositionId(const std::vector<uint32_t>& cornerPositions) {
+    const size_t chunks =
+        std::max<size_t>(1, (cornerPositions.size() + kItemsPerChunk - 1) / kItemsPerChunk);
+    std::vector<uint32_t> highest(chunks, 0);
+    parallelFor(chunks, [&](size_t chunk) {
+        const size_t first = chunk * kItemsPerChunk;
+        const size_t last = std::min(cornerPositions.size(), first + kItemsPerChunk);
+        for (size_t corner = first; corner < last; ++corner)
+            highest[chunk] = std::max(highest[chunk], cornerPositions[corner]);
+    });
+    return *std::max_element(highest.begin(), highest.end());
+}
+
+// Items 0 .. itemCount - 1 sorted by a key of at most highestKey (keyOf
+// gives kNoKey for an item left out), stably, so the items of a key stay in
+// ascending order; then visit(first, last) for the items order[first .. last)
+// of every key. On a few threads: the keys are split into ranges, the items
+// dealt out to their ranges chunk by chunk, and each range counting-sorted
+// and visited on one thread, so a visit may write what belongs to its
+// items alone. Throws std::bad_alloc.
+template <class KeyOf, class Visit>
+void sortAndVisitByKey(uint32_t itemCount, uint32_t highestKey, const KeyOf& keyOf,
+                       std::vector<uint32_t>& order, const Visit& visit) {
+    int shift = 0;
+    while ((highestKey >> shift) >= kMostKeyRanges) ++shift;
+    const uint32_t ranges = (highestKey >> shift) + 1;
+    const size_t chunks =
+        std::max<size_t>(1, (size_t(itemCount) + kItemsPerChunk - 1) / kItemsPerChunk);
+    auto forEachItemOf = [&](size_t chunk, auto&& use) {
+        const uint32_t first = uint32_t(chunk * kItemsPerChunk);
+        const uint32_t last = uint32_t(std::min<size_t>(itemCount, first + size_t(kItemsPerChunk)));
+        for (uint32_t item = first; item < last; ++item) {
+            const uint32_t key = keyOf(item);
+            if (key != kNoKey) use(item, key);
+        }
+    };
+    // place[chunk * ranges + range]: first the chunk's count of items in the
+    // range, then where the next of them goes.
+    std::vector<uint32_t> place(chunks * ranges, 0);
+    parallelFor(chunks, [&](size_t chunk) {
+        uint32_t* counts = place.data() + chunk * ranges;
+        forEachItemOf(chunk, [&](uint32_t, uint32_t key) { ++counts[key >> shift]; });
+    });
+    std::vector<uint32_t> rangeStart(size_t(ranges) + 1, 0);
+    uint32_t total = 0;
+    for (uint32_t range = 0; range < ranges; ++range) {
+        rangeStart[range] = total;
+        for (size_t chunk = 0; chunk < chunks; ++chunk) {
+            const uint32_t count = place[chunk * ranges + range];
+            place[chunk * ranges + range] = total;
+            total += count;
+        }
+    }
+    rangeStart[ranges] = total;
+    std::vector<uint32_t> dealt(total);
+    parallelFor(chunks, [&](size_t chunk) {
+        uint32_t* next = place.data() + chunk * ranges;
+        forEachItemOf(chunk,
+                      [&](uint32_t item, uint32_t key) { dealt[next[key >> shift]++] = item; });
+    });
+    order.resize(total);
+    parallelFor(ranges, [&](size_t range) {
+        const uint32_t lowestKey = uint32_t(range) << shift;
+        const uint32_t width = std::min((highestKey - lowestKey) + 1u, 1u << shift);
+        std::vector<uint32_t> start(size_t(width) + 1, 0);
+        const uint32_t from = rangeStart[range], to = rangeStart[range + 1];
+        for (uint32_t i = from; i < to; ++i) ++start[keyOf(dealt[i]) - lowestKey + 1];
+        start[0] = from;
+        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (uint32_t i = from; i < to; ++i) order[next[keyOf(dealt[i]) - lowestKey]++] = dealt[i];
+        for (uint32_t k = 0; k < width; ++k)
+            if (start[k + 1] > start[k]) visit(start[k], start[k + 1]);
+    });
+}
+
+// Sets values[i] = i for every i, on a few threads.
+void numberInOrder(std::vector<uint32_t>& values) {
+    const size_t chunks =
+        std::max<size_t>(1, (values.size() + kItemsPerChunk - 1) / kItemsPerChunk);
+    parallelFor(chunks, [&](size_t chunk) {
+        const size_t first = chunk * kItemsPerChunk;
+        const size_t last = std::min(values.size(), first + kItemsPerChunk);
+        for (size_t i = first; i < last; ++i) values[i] = uint32_t(i);
+    });
+}
+
 // Uses of one edge share the unordered pair of position ids. They are found
 // by a counting sort of the uses on their lower id, then among the few uses
-// at each id by their higher one: on a 1M-triangle torus 0.02-0.04 s, where
-// the hash weld of the uses took 0.07-0.09 s. A collapsed triangle's uses
-// join no edge.
+// at each id by their higher one: on a 1M-triangle torus 0.02-0.04 s on one
+// thread, where the hash weld of the uses took 0.07-0.09 s. A collapsed
+// triangle's uses join no edge.
 class EdgeSorter {
 public:
     explicit EdgeSorter(MeshEdgeMap& edgeMap) : map(edgeMap) {}
 
     void findEdges() {
-        sortUsesByLowerEnd();
         map.edgeOfUse.resize(map.useCount());
         map.tally.assign(map.useCount(), 0);
-        for (uint32_t use = 0; use < map.useCount(); ++use) map.edgeOfUse[use] = use;
-        for (size_t id = 0; id + 1 < start.size(); ++id) matchUsesAt(start[id], start[id + 1]);
+        numberInOrder(map.edgeOfUse);
+        sortAndVisitByKey(
+            map.useCount(), highestPositionId(map.cornerPositions),
+            [&](uint32_t use) { return hasEdge(use) ? lowerEnd(use) : kNoKey; }, order,
+            [&](uint32_t first, uint32_t last) { matchUsesAt(first, last); });
     }
 
 private:
@@ -88,19 +182,6 @@ private:
     bool hasEdge(uint32_t use) const { return !map.isCollapsed(use / 3); }
     uint32_t lowerEnd(uint32_t use) const { return std::min(map.tail(use), map.head(use)); }
     uint32_t higherEnd(uint32_t use) const { return std::max(map.tail(use), map.head(use)); }
-
-    void sortUsesByLowerEnd() {
-        uint32_t highestId = 0;
-        for (uint32_t id : map.cornerPositions) highestId = std::max(highestId, id);
-        start.assign(map.cornerPositions.empty() ? 1 : size_t(highestId) + 2, 0);
-        for (uint32_t use = 0; use < map.useCount(); ++use)
-            if (hasEdge(use)) ++start[lowerEnd(use) + 1];
-        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-        order.resize(start.back());
-        std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (uint32_t use = 0; use < map.useCount(); ++use)
-            if (hasEdge(use)) order[next[lowerEnd(use)]++] = use;
-    }
 
     // Uses order[first .. last) share their lower end and are in ascending
     // order, so the first of each higher end is its edge's first use.
@@ -141,8 +222,7 @@ private:
     }
 
     MeshEdgeMap& map;
-    std::vector<uint32_t> start;  // uses at lower end id are order[start[id] .. start[id + 1])
-    std::vector<uint32_t> order;
+    std::vector<uint32_t> order;  // the uses with an edge, by lower end
 };
 
 // Triangles with the same corner positions share the edge between their two
@@ -156,10 +236,11 @@ public:
     void find() {
         const uint32_t triangleCount = map.useCount() / 3;
         map.firstEqualTriangle.resize(triangleCount);
-        for (uint32_t t = 0; t < triangleCount; ++t) map.firstEqualTriangle[t] = t;
-        sortByLowEdge(triangleCount);
-        for (size_t edge = 0; edge + 1 < start.size(); ++edge)
-            matchAt(start[edge], start[edge + 1]);
+        numberInOrder(map.firstEqualTriangle);
+        sortAndVisitByKey(
+            triangleCount, std::max(map.useCount(), 1u) - 1,
+            [&](uint32_t t) { return map.isCollapsed(t) ? kNoKey : lowEdge(t); }, order,
+            [&](uint32_t first, uint32_t last) { matchAt(first, last); });
         matchCollapsed(triangleCount);
     }
 
@@ -174,17 +255,6 @@ private:
     uint32_t highestId(uint32_t triangle) const {
         const uint32_t* ids = map.cornerPositions.data() + 3 * size_t(triangle);
         return std::max({ids[0], ids[1], ids[2]});
-    }
-
-    void sortByLowEdge(uint32_t triangleCount) {
-        start.assign(size_t(map.useCount()) + 1, 0);
-        for (uint32_t t = 0; t < triangleCount; ++t)
-            if (!map.isCollapsed(t)) ++start[lowEdge(t) + 1];
-        for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-        order.resize(start.back());
-        std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (uint32_t t = 0; t < triangleCount; ++t)
-            if (!map.isCollapsed(t)) order[next[lowEdge(t)]++] = t;
     }
 
     // Triangles order[first .. last) share their low edge and are in
@@ -220,8 +290,7 @@ private:
     }
 
     MeshEdgeMap& map;
-    std::vector<uint32_t> start;  // triangles at low edge e are order[start[e] .. start[e + 1])
-    std::vector<uint32_t> order;
+    std::vector<uint32_t> order;  // the triangles not collapsed, by low edge
 };
 
 }  // namespace
