@@ -10,6 +10,8 @@
 #include <stlmesh/HugePages.h>
 #include <stlmesh/ParallelFor.h>
 
+#include "WeldTable.h"
+
 namespace stlmesh {
 
 // Welds the corners of a mesh with flat arrays and hashing, in time linear in
@@ -62,7 +64,7 @@ private:
     // looked up among the window's before: the neighbours of a facet are
     // rarely further away in a file, and a window's table and keys still fit
     // in a core's second-level cache.
-    static constexpr uint32_t kCornersPerWindow = 1 << 13;
+    static constexpr uint32_t kCornersPerWindow = WeldTable::kWindowCorners;
 
     // A keyed corner as the bucket weld reads it: its key copied out of the
     // corner's data, so that the weld reads memory in order and never goes
@@ -81,46 +83,11 @@ private:
     // number reaches.
     static constexpr BucketNumber kWithoutKey = UINT16_MAX;
 
-    // Open addressing over the entries of one window or one bucket. A slot
-    // holds the number of the first entry of a key and the low half of its
-    // hash, which settles most comparisons without reading the entry. Slots
-    // of eight bytes keep a table within the core's cache.
-    class KeyTable {
-    public:
-        // Empties the table for entries numbered from 0 to entryCount - 1.
-        // A table that has room for them is not cleared: a slot holds its
-        // entry's number above a base, and the base moves past every number
-        // the table has held, which then counts as empty. Clearing a window's
-        // table was 3% of the weld's instructions.
-        void reset(size_t entryCount);
-        // The number of the first entry whose key equals entries[index]'s,
-        // which becomes index when there is none; hash is that key's.
-        uint32_t findOrInsert(const Entry* entries, uint32_t index, uint64_t hash);
-        // The number of the first entry whose key equals key, or kAbsent.
-        uint32_t find(const Entry* entries, const Key& key, uint64_t hash) const;
-        static constexpr uint32_t kAbsent = UINT32_MAX;
-
-    private:
-        struct Slot {
-            uint32_t entryPlusOne;  // above base: base + entry + 1
-            uint32_t hashLow;
-        };
-
-        bool holds(const Slot& slot) const { return slot.entryPlusOne > base; }
-        void grow();
-
-        std::vector<Slot> slots;
-        size_t used = 0;
-        uint32_t base = 0;
-        // Above every number held since the slots were last cleared.
-        uint32_t limit = 0;
-    };
-
     // The keys one window has seen, each with the head it points at.
     struct Window {
         std::unique_ptr<Entry[]> keys{new Entry[kCornersPerWindow]};
         uint32_t keyCount = 0;
-        KeyTable table;
+        WeldTable table;
 
         void reset(uint32_t cornerCount) {
             table.reset(cornerCount);
@@ -161,8 +128,8 @@ private:
     static std::vector<uint32_t> representativesInChunks(const Corners& corners, const Plan& plan,
                                                          uint32_t* representative);
     static std::vector<uint32_t> followWindowHeads(const Plan& plan, uint32_t* representative);
-    static void weldBucket(const Plan& plan, const Entry* first, const Entry* last, KeyTable& table,
-                           uint32_t* representative);
+    static void weldBucket(const Plan& plan, const Entry* first, const Entry* last,
+                           WeldTable& table, uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
     template <class Task>
     static void inParallel(uint32_t cornerCount, size_t taskCount, const Task& task);
@@ -279,13 +246,15 @@ std::vector<uint32_t> CornerWelder<Corners>::weldWindows(const Corners& corners,
                     continue;
                 }
                 const uint64_t hash = candidate.key.hash(plan.seed);
-                const uint32_t holder =
-                    window.table.findOrInsert(window.keys.get(), window.keyCount, hash);
+                const uint32_t holder = window.table.findOrInsert(
+                    window.keyCount, uint32_t(hash),
+                    [&](uint32_t held) { return window.keys[held].key == candidate.key; });
                 if (holder == window.keyCount) {
                     ++window.keyCount;
-                    const uint32_t earlier =
-                        previous.table.find(previous.keys.get(), candidate.key, hash);
-                    if (earlier != KeyTable::kAbsent) {
+                    const uint32_t earlier = previous.table.find(
+                        uint32_t(hash),
+                        [&](uint32_t held) { return previous.keys[held].key == candidate.key; });
+                    if (earlier != WeldTable::kAbsent) {
                         candidate.corner = previous.keys[earlier].corner;
                     } else {
                         candidate.corner = q;
@@ -375,7 +344,7 @@ void CornerWelder<Corners>::weldBuckets(const Plan& plan, const std::vector<uint
     const size_t bucketCount = lastBucket - firstBucket;
     const size_t taskCount = std::min<size_t>(bucketCount, plan.chunkCount * 2);
     inParallel(plan.cornerCount, taskCount, [&](size_t task) {
-        KeyTable table;
+        WeldTable table;
         const size_t taskFirst = firstBucket + bucketCount * task / taskCount;
         const size_t taskLast = firstBucket + bucketCount * (task + 1) / taskCount;
         for (size_t bucket = taskFirst; bucket < taskLast; ++bucket) {
@@ -414,80 +383,14 @@ std::vector<uint32_t> CornerWelder<Corners>::followWindowHeads(const Plan& plan,
 // of the writes to memory far apart.
 template <class Corners>
 void CornerWelder<Corners>::weldBucket(const Plan& plan, const Entry* first, const Entry* last,
-                                       KeyTable& table, uint32_t* representative) {
+                                       WeldTable& table, uint32_t* representative) {
     table.reset(size_t(last - first));
     for (uint32_t index = 0; first + index != last; ++index) {
         const Entry& entry = first[index];
-        const uint32_t holder = table.findOrInsert(first, index, entry.key.hash(plan.seed));
+        const uint32_t holder =
+            table.findOrInsert(index, uint32_t(entry.key.hash(plan.seed)),
+                               [&](uint32_t held) { return first[held].key == entry.key; });
         if (holder != index) representative[entry.corner] = first[holder].corner;
-    }
-}
-
-// Room for twice the entries to come: a table holds no more distinct keys
-// than entries, so it stays at most half full and never grows, and once
-// the windows have welded the corners of neighbouring facets, nearly every
-// entry that reaches a bucket has a key of its own. Only very large tables
-// start smaller and grow.
-template <class Corners>
-void CornerWelder<Corners>::KeyTable::reset(size_t entryCount) {
-    constexpr size_t kLargestFirstSize = 1 << 15;
-    size_t size = 16;
-    while (size < 2 * entryCount && size < kLargestFirstSize) size *= 2;
-    used = 0;
-    if (slots.size() >= size && entryCount < UINT32_MAX - limit) {
-        base = limit;
-    } else {
-        slots.assign(size, Slot{0, 0});
-        base = 0;
-    }
-    limit = base + uint32_t(entryCount);
-}
-
-// Inlined into both welds' inner loops, where a call was measured to cost
-// a tenth of the weld's CPU time.
-template <class Corners>
-[[gnu::always_inline]] inline uint32_t CornerWelder<Corners>::KeyTable::findOrInsert(
-    const Entry* entries, uint32_t index, uint64_t hash) {
-    const size_t mask = slots.size() - 1;
-    const uint32_t hashLow = uint32_t(hash);
-    for (size_t at = hashLow & mask;; at = (at + 1) & mask) {
-        Slot& slot = slots[at];
-        if (!holds(slot)) {
-            slot = Slot{base + index + 1, hashLow};
-            if (2 * ++used > slots.size()) grow();
-            return index;
-        }
-        const uint32_t held = slot.entryPlusOne - 1 - base;
-        if (slot.hashLow == hashLow && entries[held].key == entries[index].key) return held;
-    }
-}
-
-template <class Corners>
-[[gnu::always_inline]] inline uint32_t CornerWelder<Corners>::KeyTable::find(const Entry* entries,
-                                                                             const Key& key,
-                                                                             uint64_t hash) const {
-    const size_t mask = slots.size() - 1;
-    const uint32_t hashLow = uint32_t(hash);
-    for (size_t at = hashLow & mask;; at = (at + 1) & mask) {
-        const Slot& slot = slots[at];
-        if (!holds(slot)) return kAbsent;
-        const uint32_t held = slot.entryPlusOne - 1 - base;
-        if (slot.hashLow == hashLow && entries[held].key == key) return held;
-    }
-}
-
-// Kept at most half full, so that probe runs stay short. The low half of the
-// hash places a slot in any table up to 2^32 slots.
-template <class Corners>
-void CornerWelder<Corners>::KeyTable::grow() {
-    std::vector<Slot> old(2 * slots.size(), Slot{0, 0});
-    old.swap(slots);
-    const size_t mask = slots.size() - 1;
-    for (const Slot& slot : old) {
-        if (!holds(slot)) continue;
-        size_t at = slot.hashLow & mask;
-        while (slots[at].entryPlusOne != 0) at = (at + 1) & mask;
-        slots[at] = slot;
     }
 }
 

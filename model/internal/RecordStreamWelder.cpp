@@ -11,6 +11,7 @@
 #include <stlmesh/StlModel.h>
 
 #include "RecordCorners.h"
+#include "WeldTable.h"
 
 namespace stlmesh {
 
@@ -50,44 +51,6 @@ CornerSpan spanOfRange(uint32_t cornerCount, size_t ranges, size_t range) {
     return CornerSpan{uint32_t(uint64_t(cornerCount) * range / ranges),
                       uint32_t(uint64_t(cornerCount) * (range + 1) / ranges)};
 }
-
-// The corners of neighbouring facets lie near one another in a file, so
-// most corners meet their key again within a few thousand corners. A table
-// over such a window stays in the core's cache and compares keys against
-// records that are still there, which the partitions' tables, far larger and
-// holding vertices anywhere in the mesh, cannot.
-class WindowTable {
-public:
-    static constexpr uint32_t kCorners = 1 << 13;
-
-    void clear() { std::fill(slots.begin(), slots.end(), Slot{0, 0}); }
-
-    // The first corner of the window whose key sameKey finds equal to that
-    // of corner, which becomes corner where there is none. At most kCorners
-    // corners between two clears.
-    template <class SameKey>
-    uint32_t findOrInsert(uint32_t corner, uint32_t hashBits, const SameKey& sameKey) {
-        const size_t mask = slots.size() - 1;
-        for (size_t at = hashBits & mask;; at = (at + 1) & mask) {
-            Slot& slot = slots[at];
-            if (slot.cornerPlusOne == 0) {
-                slot = Slot{hashBits, corner + 1};
-                return corner;
-            }
-            if (slot.hashBits == hashBits && sameKey(slot.cornerPlusOne - 1))
-                return slot.cornerPlusOne - 1;
-        }
-    }
-
-private:
-    struct Slot {
-        uint32_t hashBits;
-        uint32_t cornerPlusOne;  // 0: empty
-    };
-
-    // Never more than half full.
-    std::vector<Slot> slots = std::vector<Slot>(2 * kCorners, Slot{0, 0});
-};
 
 }  // namespace
 
@@ -143,20 +106,26 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     const RecordCorners corners(chunkRecords);
     onAllCores(ranges, [&](size_t range) {
         uint32_t* counts = cursors.data() + range * partitionCount;
-        WindowTable window;
+        WeldTable window;
         Key key, other;
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
+        uint32_t windowBegin = span.begin;
         for (uint32_t q = span.begin; q < span.end; ++q) {
-            if ((q - span.begin) % WindowTable::kCorners == 0) window.clear();
+            if ((q - span.begin) % WeldTable::kWindowCorners == 0) {
+                windowBegin = q;
+                window.reset(std::min(WeldTable::kWindowCorners, span.end - q));
+            }
             if (!corners.key(q, key)) {
                 partitionOf[q] = kWithoutKey;
                 continue;
             }
             const uint64_t hash = key.hash(seed);
-            const uint32_t first = window.findOrInsert(q, uint32_t(hash), [&](uint32_t earlier) {
-                corners.key(earlier, other);
-                return other == key;
-            });
+            const uint32_t first =
+                windowBegin +
+                window.findOrInsert(q - windowBegin, uint32_t(hash), [&](uint32_t held) {
+                    corners.key(windowBegin + held, other);
+                    return other == key;
+                });
             if (first != q) {
                 partitionOf[q] = kSeenInWindow;
                 vertexOf[q] = first;
