@@ -12,6 +12,7 @@
 #include "DefectView.h"
 #include "FileWatch.h"
 #include "LoadReport.h"
+#include "ModelPreview.h"
 #include "SceneRenderer.h"
 #include "SlowReadNotice.h"
 #include "Startup.h"
@@ -109,6 +110,8 @@ void watchModelFile(const char* path) {
 }
 
 bool reloadModel() {
+    // The whole model of start-up is on its way; it is read afresh anyway.
+    if (previewShown()) return false;
     return readWatchedFile(true);
 }
 

@@ -25,7 +25,8 @@ void watchModelFile(const char* path);
 
 // Reads the watched file into appState.model now, whether or not it changed.
 // Needs the window's context (the buffers are uploaded again). Returns
-// whether the model was replaced.
+// whether the model was replaced. While a preview is shown it does nothing
+// and returns false: the whole file is being read already.
 bool reloadModel();
 
 // Idle work: at most twice a second, looks at the watched file and reloads

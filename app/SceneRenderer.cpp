@@ -6,6 +6,7 @@
 #include "BufferObjects.h"
 #include "DefaultModel.h"
 #include "DefectView.h"
+#include "ModelPreview.h"
 #include "ModelReload.h"
 #include "Scene.h"
 #include "Startup.h"
@@ -44,21 +45,33 @@ void prepareFacetColors() {
 void onDisplay() {
     renderFrame();
     glutSwapBuffers();
-    // Start-up leaves it for now, once the model is on screen.
+    // Start-up leaves them for now, once the model is on screen.
     uploadSeparateBuffer();
+    startWholeRead();
 }
 
 void renderFrame() {
     advanceSpin();
-    const SceneView view = currentView();
+    SceneView view = currentView();
+    // A preview's gaps are covered by splats at the corners of the faces
+    // turned to the viewer, under the depth test and culling of the fill.
+    const bool splats = previewShown() && appState.polygonStyle == PolygonStyle::fill;
+    if (splats) {
+        view.pointSize = float(previewSplatSize());
+        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    }
     drawScene(view, appState.model.bounds(), meshSource());
+    if (splats) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     drawModelDefects(view);
     drawOverlay();
     if (showsNoModelHint()) drawCentredLines(noModelLines, noModelLineCount);
 }
 
 void onIdle() {
-    reloadModelWhenChanged(appTimer.elapsedSeconds());
+    if (previewShown())
+        showWholeModelWhenRead();
+    else
+        reloadModelWhenChanged(appTimer.elapsedSeconds());
     glutPostRedisplay();
 }
 

@@ -8,19 +8,22 @@
 void prepareFacetColors();
 
 // GLUT display callback: renderFrame(), then the buffer swap, then the
-// separate buffer's upload when it is still missing.
+// separate buffer's upload when it is still missing and the whole read of a
+// preview when it has not started.
 void onDisplay();
 
 // One frame into the back buffer, without the swap: advances the spin by the
 // time on appTimer since the last frame (20 degrees per second), draws the
 // scene (Scene.h) from client arrays or buffer objects (the coloured layout
-// when colours are shown), the model's defects when they are shown
+// when colours are shown; a preview filled as splats), the model's defects when they are shown
 // (DefectView.h), then the overlay. Leaves the model-view
 // matrix as it found it.
 void renderFrame();
 
-// GLUT idle callback: reloads the model when its file changed (looked at
-// twice a second), then requests a redisplay, so frames follow without pause.
+// GLUT idle callback: while a preview is shown, puts the whole model on
+// screen once it is read; otherwise reloads the model when its file changed
+// (looked at twice a second). Then requests a redisplay, so frames follow
+// without pause.
 void onIdle();
 
 // GLUT reshape callback: stores the size, then setPerspectiveProjection().

@@ -17,6 +17,7 @@
 #include "KeyBindings.h"
 #include "LoadReport.h"
 #include "LoadingFrame.h"
+#include "ModelPreview.h"
 #include "ModelReload.h"
 #include "MouseControl.h"
 #include "SceneRenderer.h"
@@ -61,12 +62,22 @@ const char* chooseModelPath(int argc, char** argv) {
     return defaultModelPath().empty() ? defaultModelName : defaultModelPath().c_str();
 }
 
-double loadModel(int argc, char** argv) {
+bool loadModel(int argc, char** argv, double& loadSeconds) {
     const char* path = chooseModelPath(argc, argv);
     startedWithoutModel = argc != 2 && defaultModelPath().empty();
     watchModelFile(path);
     appTimer.start();
-    if (!readWithNotice(appState.model, path)) {
+    double spread = 1.0;
+    const bool read = readWholeOrSample(appState.model, path, spread);
+    if (read && spread > 1.0) {
+        const std::string wholePath = path;
+        startPreview(
+            spread,
+            [wholePath](StlModel& model) { return readWithNotice(model, wholePath.c_str()); },
+            appTimer);
+        return false;
+    }
+    if (!read) {
         if (startedWithoutModel)
             printNoModelHint(std::cerr);
         else
@@ -75,7 +86,8 @@ double loadModel(int argc, char** argv) {
     appState.model.printSummary();
     appTimer.stop();
     prepareFacetColors();
-    return appTimer.elapsedSeconds();
+    loadSeconds = appTimer.elapsedSeconds();
+    return true;
 }
 
 bool showsNoModelHint() {
@@ -127,10 +139,13 @@ std::future<ModelMeasures> measureBesideUpload(const StlModel& model) {
     }
 }
 
+}  // namespace
+
 // Everything the first model frame needs before the main loop; the report
 // follows the upload, its lines as they always were.
-void prepareFirstFrame(double loadSeconds) {
-    std::future<ModelMeasures> measuring = measureBesideUpload(appState.model);
+void finishStartUp(double loadSeconds, const ModelMeasures* measured) {
+    std::future<ModelMeasures> measuring;
+    if (measured == nullptr) measuring = measureBesideUpload(appState.model);
     const ModelFrame frame = placeCamera();
     setPerspectiveProjection();
     // The driver copies the interleaved and index arrays before the first
@@ -139,14 +154,14 @@ void prepareFirstFrame(double loadSeconds) {
     const StlModel& model = appState.model;
     prefaultMemoryForUpload(2 * (uint64_t(model.interleavedBytes()) + model.indexBytes()));
     setUpBufferObjects();
-    const ModelMeasures measures =
-        measuring.valid() ? measuring.get() : measureModel(appState.model);
+    const ModelMeasures measures = measured != nullptr ? *measured
+                                   : measuring.valid() ? measuring.get()
+                                                       : measureModel(appState.model);
     printLoadReport(std::cout, loadSeconds, measures);
     printModelFrame(std::cout, frame);
     printBufferSupport(std::cout);
+    disableVsync();
 }
-
-}  // namespace
 
 int runViewer(int argc, char** argv) {
     if (answeredWithoutWindow(argc, argv)) return 0;
@@ -160,8 +175,8 @@ int runViewer(int argc, char** argv) {
     // exit-time state, so the buffers go before the model at exit.
     std::atexit(onExit);
     showLoadingFrame(chooseModelPath(argc, argv));
-    prepareFirstFrame(loadModel(argc, argv));
-    disableVsync();
+    double loadSeconds = 0.0;
+    if (loadModel(argc, argv, loadSeconds)) finishStartUp(loadSeconds, nullptr);
     enterMainLoop();
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stlmesh/ModelMeasures.h>
+
 #include "ModelFrame.h"
 #include "SceneGlState.h"
 
@@ -19,14 +21,23 @@ int setUpWindow(int argc, char** argv);
 // (which then fails to read, and is watched for in case it appears).
 const char* chooseModelPath(int argc, char** argv);
 
-// Starts the load stopwatch, reads the model from the chosen path, prints the
-// summary, stops the stopwatch and returns its seconds for the load report,
-// which the caller prints. A failed read
-// prints its error text on standard error; the model as the read left it is
-// summarised all the same, and the window opens, so nothing else changes.
-// The path is watched for changes from here on. With no file named and no
+// Starts the load stopwatch and reads the model from the chosen path
+// (readWholeOrSample). Read whole: prints the summary, stops the stopwatch
+// and returns true with its seconds in `loadSeconds` for the load report,
+// which the caller prints (finishStartUp). A failed read prints its error
+// text on standard error; the model as the read left it is summarised all
+// the same, and the window opens, so nothing else changes. A sample of a
+// large STL file is shown as the preview while the whole file is read on a
+// thread (ModelPreview.h): false is returned and nothing printed yet. The
+// path is watched for changes from here on. With no file named and no
 // default model anywhere, a hint on how to open one replaces the error.
-double loadModel(int argc, char** argv);
+bool loadModel(int argc, char** argv, double& loadSeconds);
+
+// The start-up's steps once the model is read whole: camera and projection
+// placed on it, the buffers uploaded (the measures taken beside the upload
+// unless given), the load, frame and support lines of the report, and
+// v-sync switched off where the driver allows.
+void finishStartUp(double loadSeconds, const stlmesh::ModelMeasures* measures);
 
 // Whether the window says how to open a model: there was none to open at
 // start and none has been read since.

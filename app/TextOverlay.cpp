@@ -9,10 +9,12 @@
 #include "AppState.h"
 #include "DefectView.h"
 #include "FrameRateCounter.h"
+#include "ModelPreview.h"
 
 using stlmesh::Stopwatch;
 
 void* const textFont = GLUT_BITMAP_8_BY_13;
+const char* const previewNotice = "Preview: a sample; reading the whole file...";
 
 namespace {
 
@@ -134,12 +136,19 @@ void drawFrameRate() {
 }
 
 void drawOverlay() {
-    OverlayLine lines[statusLineCount + 2];
+    const size_t mostNotices = 2;
+    OverlayLine lines[statusLineCount + 1 + mostNotices];
     fillStatusLines(lines);
     lines[statusLineCount] = frameRateLine();
     size_t count = statusLineCount + 1;
-    if (const char* defects = defectCountText())
-        lines[count++] = {defects, 1, appState.windowHeight - 3 * lineHeight, white};
+    // Notices go under the two status lines, one a line, as they apply.
+    int noticeY = appState.windowHeight - 3 * lineHeight;
+    const auto addNotice = [&](const char* text) {
+        lines[count++] = {text, 1, noticeY, white};
+        noticeY -= lineHeight;
+    };
+    if (const char* defects = defectCountText()) addNotice(defects);
+    if (previewShown()) addNotice(previewNotice);
     drawOverlayLines(lines, count);
 }
 

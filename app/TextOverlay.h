@@ -27,9 +27,13 @@ void drawStatusText();
 // it found it.
 void drawFrameRate();
 
+// The notice under the status lines while a preview is shown.
+extern const char* const previewNotice;
+
 // The frame's overlay: drawStatusText() and drawFrameRate() in one pass, the
-// same pixels for fewer state changes; while the model's defects are shown,
-// their counts in a third line at the top left.
+// same pixels for fewer state changes; under the status lines at the top
+// left, one line each: the counts of the model's defects while they are
+// shown, then previewNotice while a preview is.
 void drawOverlay();
 
 // White `lines`, each centred across the window, the block centred up and

@@ -17,6 +17,7 @@
 #include <stlmesh/Version.h>
 
 #include "CubeFixture.h"
+#include "MeshGenerator.h"
 #include "StlEncoder.h"
 #include "ViewerProcess.h"
 
@@ -286,6 +287,33 @@ TEST(ViewerEndToEnd, ClosingTheWindowEndsTheViewerCleanly) {
     writeBytes(workDir + "/cube.stl", StlEncoder::binary(fixtures::cubeFacets(1.0f)));
 
     expectCleanRun(runViewer(workDir, {"cube.stl"}, ViewerQuit::closeRequest), smallCubeReport);
+}
+
+// A file larger than the preview's sample shows the sample first and reads
+// the whole file on a thread: the report still comes once, when the whole
+// model is read, with the lines of any start-up in their order.
+TEST(ViewerEndToEnd, ALargeFileIsReportedOnceReadWhole) {
+    const std::string workDir = makeWorkDirectory("stlview_e2e_large");
+    const std::vector<Facet> torus = MeshGenerator::torusOfAbout(300000);
+    writeBytes(workDir + "/torus.stl", StlEncoder::binary(torus));
+
+    const ViewerRun run = runViewer(workDir, {"torus.stl"}, ViewerQuit::escapeKey);
+    size_t reports = 0;
+    const std::string output = normalisedOutput(run, reports);
+    EXPECT_EQ(reports, 1u);
+    const std::string summaryStart =
+        "===== StlModel =====\nTriangle Count: " + std::to_string(torus.size()) + "\n";
+    EXPECT_EQ(output.compare(0, summaryStart.size(), summaryStart), 0) << output;
+    const std::string ending =
+        "\nBounding Radius: 18.6279\nCamera Dist: 37.2559\n" + supportLines();
+    ASSERT_GE(output.size(), ending.size());
+    EXPECT_EQ(output.substr(output.size() - ending.size()), ending) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'),
+              std::count(smallCubeReport.begin(), smallCubeReport.end(), '\n') +
+                  std::count(supportLines().begin(), supportLines().end(), '\n'));
+    EXPECT_EQ(normalisedLines(run.errors), "");
+    EXPECT_TRUE(run.quitSent);
+    EXPECT_EQ(run.exitStatus, 0);
 }
 
 // Waits until the viewer has printed `reports` complete reports.
