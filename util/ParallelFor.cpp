@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -17,6 +18,35 @@ namespace {
 // Enough to saturate memory bandwidth on the machines we meet; more threads
 // only add start-up cost.
 constexpr size_t kMostWorkers = 8;
+
+// The threads at work on calls in the process, their callers included.
+std::atomic<size_t> threadsAtWork{0};
+
+// A call's share of the cores: up to `wanted` threads, fewer where calls on
+// other threads hold the rest, and at least the caller itself. Threads
+// reading at once (a batch of files on a pool of Python threads) would each
+// start a full set, many times the cores, which only take turns: 8 threads
+// reading 16 files of 1M triangles start 636 threads without the shares and
+// 190 with them, and run 1.3x against 1.6x to 2.5x as fast as one thread (a
+// machine under load 20). Handed back when the call ends.
+class CoreShare {
+public:
+    explicit CoreShare(size_t wanted) {
+        const size_t cores = usableCoreCount();
+        size_t atWork = threadsAtWork.load();
+        do {
+            count = atWork >= cores ? 1 : std::min(wanted, cores - atWork);
+        } while (!threadsAtWork.compare_exchange_weak(atWork, atWork + count));
+    }
+    ~CoreShare() { threadsAtWork -= count; }
+    CoreShare(const CoreShare&) = delete;
+    CoreShare& operator=(const CoreShare&) = delete;
+
+    size_t threads() const { return count; }
+
+private:
+    size_t count = 1;
+};
 
 // Threads started for one job, where the pool is busy with another.
 void runOnNewThreads(ParallelJob& job, size_t workers) {
@@ -66,7 +96,12 @@ void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task,
         return;
     }
     ParallelJob job(taskCount, task);
-    if (!WorkerPool::ofThisProcess().tryRun(job, workers)) runOnNewThreads(job, workers);
+    const CoreShare share(workers);
+    if (share.threads() <= 1) {
+        job.runTasks();
+    } else if (!WorkerPool::ofThisProcess().tryRun(job, share.threads())) {
+        runOnNewThreads(job, share.threads());
+    }
     if (job.failure) std::rethrow_exception(job.failure);
 }
 

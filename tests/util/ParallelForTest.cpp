@@ -74,6 +74,33 @@ TEST(ParallelFor, NestedCallsRunEveryTask) {
     for (size_t task = 0; task < runs.size(); ++task) EXPECT_EQ(runs[task].load(), 1) << task;
 }
 
+// Calls made at once on several threads share the cores: the threads they
+// add to their callers never bring the tasks in progress beyond the cores,
+// whatever each call asks for; only a caller that finds every core taken
+// adds itself. An upper bound, which holds however the threads are
+// scheduled.
+TEST(ParallelFor, CallsOnSeveralThreadsShareTheCores) {
+    const size_t callers = 4;
+    std::atomic<size_t> inProgress{0}, most{0};
+    const auto call = [&] {
+        parallelFor(
+            64,
+            [&](size_t) {
+                const size_t now = ++inProgress;
+                for (size_t seen = most.load(); now > seen;) {
+                    if (most.compare_exchange_weak(seen, now)) break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --inProgress;
+            },
+            8);
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < callers; ++i) threads.emplace_back(call);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_LE(most.load(), usableCoreCount() + callers - 1);
+}
+
 #if defined(__unix__)
 // Whether a call's tasks reach a second thread. Each task waits for one, so
 // the answer does not depend on how soon the threads are scheduled (a busy

@@ -12,9 +12,12 @@ namespace stlmesh {
 // reports a single core, everything runs on the calling thread. An exception
 // thrown by a task (std::bad_alloc) stops the tasks not yet started and is
 // thrown again from parallelFor once all threads have finished. At most
-// mostWorkers threads run, the calling one included. The threads are kept
-// between calls; a call made while they serve another (from inside a task,
-// or from another thread) starts threads of its own.
+// mostWorkers threads run, the calling one included. Calls running at once
+// (on several threads, or from inside a task) share the usable cores: the
+// threads a call adds to its caller never bring the threads at work on calls
+// beyond the cores, and a call that finds them all taken runs on its caller
+// alone. The threads are kept between calls; a call made while they serve
+// another starts threads of its own.
 void parallelFor(size_t taskCount, const std::function<void(size_t task)>& task,
                  size_t mostWorkers);
 // With the usual number of threads, parallelWorkerCount().
