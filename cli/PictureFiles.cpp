@@ -4,6 +4,7 @@
 
 #include <stlmesh/MeshFileReader.h>
 #include <stlmesh/MeshFormat.h>
+#include <stlmesh/ParallelFor.h>
 #include <stlmesh/StlModel.h>
 
 #include "ExitCode.h"
@@ -39,7 +40,12 @@ int writePicture(ToolStreams& streams, OffscreenRenderer& renderer, const std::s
                  const ModelPortion& portion) {
     StlModel model;
     double spread = 1.0;
-    if (!readModel(streams, inPath, portion, model, spread)) return kExitFileError;
+    bool read = false;
+    // The GL's start-up (loading the driver, compiling its programs) takes
+    // about as long as reading a million triangles; both run at once.
+    stlmesh::runTogether([&] { read = readModel(streams, inPath, portion, model, spread); },
+                         [&] { renderer.prepare(options); });
+    if (!read) return kExitFileError;
     RenderOptions drawnOptions = options;
     if (spread > 1.0 && options.style == PolygonStyle::fill)
         drawnOptions.splatSize = splatSizeFor(model, spread, options.height);

@@ -5,6 +5,7 @@
 
 #include <stlmesh/StlModel.h>
 
+#include "BackFaceCulling.h"
 #include "FacetColorMesh.h"
 #include "MeshSource.h"
 #include "PlatformGl.h"
@@ -46,13 +47,28 @@ void clearTo(const Rgba& background) {
                  background.a / 255.0f);
 }
 
+// Filled faces of a presentation whose back faces are all hidden are drawn
+// with them culled; a picture of them would not change.
+bool cullsHiddenBackFaces(const RenderOptions& options) {
+    return options.look == PictureLook::presentation && options.style == PolygonStyle::fill &&
+           options.splatSize == 0;
+}
+
 // The splats keep the depth test and culling of the filled style, so only
 // the corners of faces turned to the viewer and not hidden show. A
-// presentation culls nothing else: the inside of an open model shows.
-void applyStyle(const RenderOptions& options) {
+// presentation culls nothing else unless its back faces are hidden anyway:
+// the inside of an open model shows. With them culled only front faces are
+// lit, which lights them as two-sided lighting does.
+void applyStyle(const RenderOptions& options, bool backFacesHidden) {
     if (options.splatSize == 0) {
         applyPolygonStyle(options.style);
-        if (options.look == PictureLook::presentation) glDisable(GL_CULL_FACE);
+        if (options.look != PictureLook::presentation) return;
+        if (backFacesHidden && cullsHiddenBackFaces(options)) {
+            glEnable(GL_CULL_FACE);
+            glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         return;
     }
     applyPolygonStyle(PolygonStyle::fill);
@@ -177,6 +193,20 @@ bool supersamplesInOnePass(const RenderOptions& options) {
            options.width <= largestSupersampledSide && options.height <= largestSupersampledSide;
 }
 
+// One small triangle in the unit box: drawn (or culled) like a model, it
+// makes the GL compile the programs a picture of one needs.
+const GLfloat warmUpCorners[] = {-1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+const GLfloat warmUpNormals[] = {-0.3f, -0.6f, 0.7f, -0.3f, -0.6f, 0.7f, -0.3f, -0.6f, 0.7f};
+const GLuint warmUpIndices[] = {0, 1, 2};
+
+MeshSource warmUpTriangle() {
+    return {0, 0, warmUpCorners, warmUpNormals, 0, warmUpIndices, 3};
+}
+
+BoundingBox warmUpBox() {
+    return pictureBox(BoundingBox{}, 0);
+}
+
 // The viewer's material is GL's default, diffuse 0.8 grey.
 FacetColor plainColorOf(PictureLook look) {
     return look == PictureLook::presentation ? presentationMaterialColor()
@@ -186,15 +216,32 @@ FacetColor plainColorOf(PictureLook look) {
 }  // namespace
 
 bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, RgbaImage& picture) {
-    const bool presentation = options.look == PictureLook::presentation;
     FacetColorMesh colored;
     if (options.facetColors) colored.build(model, plainColorOf(options.look));
-    const MeshSource mesh = colored.empty() ? clientArrays(model, true) : colored.source();
-    if (supersamplesInOnePass(options)) return renderSupersampled(model, mesh, options, picture);
-    if (!openFor(options.width, options.height, presentation ? kPresentationSamples : 0))
-        return false;
-    if (!presentation) {
-        drawPass(model, mesh, options, 0.0f, 0.0f);
+    const MeshSource source = colored.empty() ? clientArrays(model, true) : colored.source();
+    const bool backFacesHidden = cullsHiddenBackFaces(options) && backFacesAreHidden(model);
+    return drawPicture({pictureBox(model.bounds(), model.triangleCount()), source, backFacesHidden},
+                       options, picture);
+}
+
+bool OffscreenRenderer::prepare(const RenderOptions& options) {
+    if (shapeFor(options) == openShape) return true;
+    RgbaImage picture;
+    // The GL compiles a picture with culled back faces apart from one without.
+    for (bool backFacesHidden : {false, true}) {
+        if (backFacesHidden && !cullsHiddenBackFaces(options)) break;
+        if (!drawPicture({warmUpBox(), warmUpTriangle(), backFacesHidden}, options, picture))
+            return false;
+    }
+    return true;
+}
+
+bool OffscreenRenderer::drawPicture(const PictureMesh& mesh, const RenderOptions& options,
+                                    RgbaImage& picture) {
+    if (!openFor(shapeFor(options))) return false;
+    if (supersamplesInOnePass(options)) return drawSupersampled(mesh, options, picture);
+    if (options.look != PictureLook::presentation) {
+        drawPass(mesh, options, 0.0f, 0.0f);
         picture = readFramebuffer(options.width, options.height);
         setAlphaFromStencil(picture, options.background.a);
         return true;
@@ -202,7 +249,7 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
     if (context.sampleCount() > 1) {
         context.beginDrawing();
         glEnable(GL_MULTISAMPLE);
-        drawPass(model, mesh, options, 0.0f, 0.0f);
+        drawPass(mesh, options, 0.0f, 0.0f);
         glDisable(GL_STENCIL_TEST);
         context.resolve();
         picture = readFramebuffer(options.width, options.height);
@@ -213,7 +260,7 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
     picture.pixels.resize(size_t(options.width) * size_t(options.height) * 4);
     PassMean mean(picture);
     for (const Offset& offset : supersampleOffsets) {
-        drawPass(model, mesh, options, offset.x, offset.y);
+        drawPass(mesh, options, offset.x, offset.y);
         RgbaImage pass = readFramebuffer(options.width, options.height);
         setAlphaFromStencil(pass, options.softBackground ? 255 : options.background.a);
         mean.add(pass);
@@ -222,14 +269,13 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
     return true;
 }
 
-bool OffscreenRenderer::renderSupersampled(const StlModel& model, const MeshSource& mesh,
-                                           const RenderOptions& options, RgbaImage& picture) {
+bool OffscreenRenderer::drawSupersampled(const PictureMesh& mesh, const RenderOptions& options,
+                                         RgbaImage& picture) {
     RenderOptions doubled = options;
     doubled.width = 2 * options.width;
     doubled.height = 2 * options.height;
     doubled.splatSize = 2 * options.splatSize;
-    if (!openFor(doubled.width, doubled.height, 0)) return false;
-    drawPass(model, mesh, doubled, 0.0f, 0.0f);
+    drawPass(mesh, doubled, 0.0f, 0.0f);
     RgbaImage pass = readFramebuffer(doubled.width, doubled.height);
     setAlphaFromStencil(pass, options.softBackground ? 255 : options.background.a);
     picture = RgbaImage{options.width, options.height, {}};
@@ -238,30 +284,34 @@ bool OffscreenRenderer::renderSupersampled(const StlModel& model, const MeshSour
     return true;
 }
 
-void OffscreenRenderer::drawPass(const StlModel& model, const MeshSource& mesh,
-                                 const RenderOptions& options, float offsetX, float offsetY) {
-    const BoundingBox box = pictureBox(model.bounds(), model.triangleCount());
+void OffscreenRenderer::drawPass(const PictureMesh& mesh, const RenderOptions& options,
+                                 float offsetX, float offsetY) {
+    const BoundingBox& box = mesh.box;
     const float pointSize = options.splatSize > 0 ? float(options.splatSize) : 1.0f;
     const SceneView view{computeModelFrame(box), options.tiltAngle, options.turnAngle,
                          options.axesVisible, pointSize};
     setUpGlState();
     if (options.look == PictureLook::presentation) applyPresentationLighting();
     clearTo(options.softBackground ? Rgba{0, 0, 0, 255} : options.background);
-    applyStyle(options);
+    applyStyle(options, mesh.backFacesHidden);
     applyPerspective(options.width, options.height, view.frame.radius);
     if (offsetX != 0.0f || offsetY != 0.0f)
         offsetProjection(Offset{offsetX, offsetY}, options.width, options.height);
     markDrawnPixels();
-    drawScene(view, box, mesh);
+    drawScene(view, box, mesh.source);
     if (options.softBackground) drawSoftBackground();
 }
 
-bool OffscreenRenderer::openFor(int width, int height, int samples) {
-    if (width == openWidth && height == openHeight && samples == openSamples) return true;
-    openWidth = openHeight = openSamples = 0;
-    if (!context.open(width, height, samples)) return false;
-    openWidth = width;
-    openHeight = height;
-    openSamples = samples;
+OffscreenRenderer::ContextShape OffscreenRenderer::shapeFor(const RenderOptions& options) {
+    if (supersamplesInOnePass(options)) return {2 * options.width, 2 * options.height, 0};
+    const bool presentation = options.look == PictureLook::presentation;
+    return {options.width, options.height, presentation ? kPresentationSamples : 0};
+}
+
+bool OffscreenRenderer::openFor(const ContextShape& shape) {
+    if (shape == openShape) return true;
+    openShape = ContextShape{};
+    if (!context.open(shape.width, shape.height, shape.samples)) return false;
+    openShape = shape;
     return true;
 }

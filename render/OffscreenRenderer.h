@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <stlmesh/BoundingBox.h>
+
 #include "MeshSource.h"
 #include "OffscreenContext.h"
 #include "RenderOptions.h"
@@ -27,19 +29,46 @@ public:
     // colours is drawn in them unless options.facetColors is false.
     bool render(stlmesh::StlModel& model, const RenderOptions& options, RgbaImage& picture);
 
+    // Opens the context that pictures with `options` are drawn in and draws
+    // a small triangle with them, so that the GL has compiled what such a
+    // picture needs: meant to run while the model is read, so that render
+    // then starts drawing at once. Does nothing when the context is already
+    // open for such pictures. Returns false as render does; render then
+    // tries again.
+    bool prepare(const RenderOptions& options);
+
     const std::string& error() const { return context.error(); }
 
 private:
+    // The size and samples per pixel of the context a picture is drawn in.
+    struct ContextShape {
+        int width = 0;
+        int height = 0;
+        int samples = 0;
+        bool operator==(const ContextShape& other) const {
+            return width == other.width && height == other.height && samples == other.samples;
+        }
+    };
+    static ContextShape shapeFor(const RenderOptions& options);
+
+    // What a picture draws.
+    struct PictureMesh {
+        stlmesh::BoundingBox box;  // frames the camera
+        MeshSource source;
+        // Every back face lies behind a front face (backFacesAreHidden):
+        // back faces are culled, and only front faces lit.
+        bool backFacesHidden;
+    };
+
+    bool drawPicture(const PictureMesh& mesh, const RenderOptions& options, RgbaImage& picture);
     // One pass at twice the size, each 2x2 block averaged into a pixel.
-    bool renderSupersampled(const stlmesh::StlModel& model, const MeshSource& mesh,
-                            const RenderOptions& options, RgbaImage& picture);
+    bool drawSupersampled(const PictureMesh& mesh, const RenderOptions& options,
+                          RgbaImage& picture);
     // Draws the whole scene once, moved by a fraction of a pixel.
-    void drawPass(const stlmesh::StlModel& model, const MeshSource& mesh,
-                  const RenderOptions& options, float offsetX, float offsetY);
-    bool openFor(int width, int height, int samples);
+    void drawPass(const PictureMesh& mesh, const RenderOptions& options, float offsetX,
+                  float offsetY);
+    bool openFor(const ContextShape& shape);
 
     OffscreenContext context;
-    int openWidth = 0;
-    int openHeight = 0;
-    int openSamples = 0;
+    ContextShape openShape;
 };

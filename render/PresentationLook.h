@@ -7,7 +7,8 @@
 
 // Over the viewer's state: a key light above and left of the camera and a
 // weaker fill light below and right of it, both fixed to the eye, with a
-// little ambient light; two-sided lighting with nothing culled, so a face
+// little ambient light; two-sided lighting with nothing culled (the picture
+// may still cull back faces it knows hidden, BackFaceCulling.h), so a face
 // seen from behind is lit as its front would be; a light neutral material;
 // normals rescaled to unit length. No visible face is then black.
 void applyPresentationLighting();

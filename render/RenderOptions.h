@@ -17,8 +17,9 @@ enum class PictureLook {
     // back faces culled, the default material, aliased edges.
     viewer,
     // For people to look at: a key and a fill light placed from the camera,
-    // both sides of every face lit and none culled, a light neutral
-    // material, anti-aliased edges.
+    // both sides of every face lit and none culled (but the back faces of a
+    // closed model, which its front faces hide), a light neutral material,
+    // anti-aliased edges.
     presentation,
 };
 

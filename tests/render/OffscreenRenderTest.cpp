@@ -218,6 +218,63 @@ TEST_F(PresentationPicture, ALoneTriangleSeenFromBehindIsDrawnAndLit) {
     }
 }
 
+// The box's back faces are hidden and culled; with one facet drawn twice the
+// mesh is no longer closed and nothing is culled. The pictures differ at
+// most in a few pixels of the outline, where a back face meets a front face
+// at the same depth and wins the tie when drawn.
+TEST_F(PresentationPicture, CullingTheHiddenBackFacesOfAClosedModelChangesAlmostNoPixel) {
+    std::vector<Facet> twice = boxFacets();
+    twice.push_back(twice[4]);
+    StlModel open = readModel(fixtures::writeFile("twice.stl", StlEncoder::binary(twice)));
+    for (EdgeSmoothing smoothing : edgeSmoothings) {
+        for (const NamedView& view : namedViews()) {
+            SCOPED_TRACE(testing::Message() << view.name << " smoothing " << int(smoothing));
+            RenderOptions options = presentation(view.name, PictureLook::presentation);
+            options.edgeSmoothing = smoothing;
+            RgbaImage whole;
+            ASSERT_TRUE(renderer.render(open, options, whole)) << renderer.error();
+            const RgbaImage culled = render(options);
+            int differing = 0;
+            for (size_t at = 0; at < whole.pixels.size(); at += 4) {
+                const uint8_t* a = &whole.pixels[at];
+                const uint8_t* b = &culled.pixels[at];
+                if (std::equal(a, a + 4, b)) continue;
+                ++differing;
+                for (int channel = 0; channel < 4; ++channel)
+                    EXPECT_NEAR(a[channel], b[channel], 32) << "pixel " << at / 4;
+            }
+            EXPECT_LE(differing, factsOf(whole, {0, 0, 0, 0}).lit / 200);
+        }
+    }
+}
+
+// prepare opens the context and compiles ahead; the picture stays the same.
+TEST_F(PresentationPicture, APreparedRendererDrawsThePictureAFreshOneDraws) {
+    struct PreparedCase {
+        const char* name;
+        PictureLook look;
+        EdgeSmoothing smoothing;
+    };
+    const PreparedCase cases[] = {
+        {"viewer", PictureLook::viewer, EdgeSmoothing::multisample},
+        {"multisampled", PictureLook::presentation, EdgeSmoothing::multisample},
+        {"supersampled", PictureLook::presentation, EdgeSmoothing::supersample},
+    };
+    for (const PreparedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderOptions options = presentation("iso", c.look);
+        options.edgeSmoothing = c.smoothing;
+        OffscreenRenderer fresh;
+        RgbaImage expected;
+        ASSERT_TRUE(fresh.render(model, options, expected)) << fresh.error();
+        OffscreenRenderer prepared;
+        ASSERT_TRUE(prepared.prepare(options)) << prepared.error();
+        RgbaImage picture;
+        ASSERT_TRUE(prepared.render(model, options, picture)) << prepared.error();
+        EXPECT_EQ(picture.pixels, expected.pixels);
+    }
+}
+
 TEST_F(PresentationPicture, EdgesAreAntiAliasedOnlyInAPresentation) {
     const auto partlyCovered = [](const RgbaImage& picture) {
         int count = 0;
