@@ -74,6 +74,7 @@ RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<float>&
 
 void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t recordCount) {
     chunkRecords = records;
+    chunkFirstCorner = uint32_t(indices.size());
     const uint32_t cornerCount = 3 * recordCount;
     partitionOf.resize(cornerCount);
     filed.resize(cornerCount);
@@ -89,51 +90,21 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
         });
     };
     overPartitions(&RecordStreamWelder::lookUp);
-    takeWindowAnswers(cornerCount);
     numberNewVertices(cornerCount);
-    overPartitions(&RecordStreamWelder::settleNewSlots);
 }
 
-// Each range counts its corners per partition; the counts fix where each
-// range's corners go, so that every partition lists its corners in
-// ascending order. A corner whose key an earlier corner of its window holds
-// is not filed: it notes that corner in vertexOf, whose answer it takes
-// after the look-up, since both would find the same.
+// Each range welds its corners window by window (weldWindows) and counts the
+// corners that go on per partition; the counts fix where each range's
+// corners go, so that every partition lists its corners in ascending order,
+// each with its hash bits, so that the look-up reads a corner's record only
+// for a slot of equal bits.
 void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     const size_t ranges = rangeCount(cornerCount);
     const size_t partitionCount = partitions.size();
     std::vector<uint32_t> cursors(ranges * partitionCount, 0);
-    const RecordCorners corners(chunkRecords);
     onAllCores(ranges, [&](size_t range) {
-        uint32_t* counts = cursors.data() + range * partitionCount;
-        WeldTable window;
-        Key key, other;
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
-        uint32_t windowBegin = span.begin;
-        for (uint32_t q = span.begin; q < span.end; ++q) {
-            if ((q - span.begin) % WeldTable::kWindowCorners == 0) {
-                windowBegin = q;
-                window.reset(std::min(WeldTable::kWindowCorners, span.end - q));
-            }
-            if (!corners.key(q, key)) {
-                partitionOf[q] = kWithoutKey;
-                continue;
-            }
-            const uint64_t hash = key.hash(seed);
-            const uint32_t first =
-                windowBegin +
-                window.findOrInsert(q - windowBegin, uint32_t(hash), [&](uint32_t held) {
-                    corners.key(windowBegin + held, other);
-                    return other == key;
-                });
-            if (first != q) {
-                partitionOf[q] = kSeenInWindow;
-                vertexOf[q] = first;
-                continue;
-            }
-            partitionOf[q] = partitionOfHash(hash);
-            ++counts[partitionOf[q]];
-        }
+        weldWindows(span.begin, span.end, cursors.data() + range * partitionCount);
     });
     filedStarts.assign(partitionCount + 1, 0);
     uint32_t total = 0;
@@ -151,97 +122,134 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         for (uint32_t q = span.begin; q < span.end; ++q) {
             if (partitionOf[q] == kWithoutKey) {
-                found[q] = kPending | q;  // equals nothing: a vertex of its own
+                found[q] = chunkFirstCorner + q;  // equals nothing: a vertex of its own
             } else if (partitionOf[q] != kSeenInWindow) {
-                filed[cursor[partitionOf[q]]++] = q;
+                filed[cursor[partitionOf[q]]++] = HashedCorner{q, found[q]};
             }
         }
     });
 }
 
-// The first corner of a key in a window was looked up, and is never itself
-// one that takes another's answer.
-void RecordStreamWelder::takeWindowAnswers(uint32_t cornerCount) {
-    const size_t ranges = rangeCount(cornerCount);
-    onAllCores(ranges, [&](size_t range) {
-        const CornerSpan span = spanOfRange(cornerCount, ranges, range);
-        for (uint32_t q = span.begin; q < span.end; ++q) {
-            if (partitionOf[q] == kSeenInWindow) found[q] = found[vertexOf[q]];
+// Welds the corners [begin, end) window by window, each corner also looked
+// up in the window before, whose table is kept for that. A corner whose key
+// either holds is not filed: it notes in vertexOf the filed corner of its
+// key, whose answer it takes after the look-up, since both would find the
+// same. A filed corner keeps its hash bits in found until it is filed;
+// counts gets the filed corners of each partition.
+void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* counts) {
+    const RecordCorners corners(chunkRecords);
+    WeldTable windows[2];
+    uint32_t windowBegins[2] = {begin, begin};
+    size_t current = 1;
+    windows[1].reset(0);
+    Key key, other;
+    auto filedCornerOf = [&](uint32_t corner) {
+        return partitionOf[corner] == kSeenInWindow ? vertexOf[corner] : corner;
+    };
+    for (uint32_t q = begin; q < end; ++q) {
+        if ((q - begin) % WeldTable::kWindowCorners == 0) {
+            current ^= 1;
+            windowBegins[current] = q;
+            windows[current].reset(std::min(WeldTable::kWindowCorners, end - q));
         }
-    });
+        if (!corners.key(q, key)) {
+            partitionOf[q] = kWithoutKey;
+            continue;
+        }
+        const uint64_t hash = key.hash(seed);
+        const uint32_t windowBegin = windowBegins[current];
+        const uint32_t first =
+            windowBegin +
+            windows[current].findOrInsert(q - windowBegin, uint32_t(hash), [&](uint32_t held) {
+                corners.key(windowBegin + held, other);
+                return other == key;
+            });
+        if (first != q) {
+            partitionOf[q] = kSeenInWindow;
+            vertexOf[q] = filedCornerOf(first);
+            continue;
+        }
+        const uint32_t previousBegin = windowBegins[current ^ 1];
+        const uint32_t earlier = windows[current ^ 1].find(uint32_t(hash), [&](uint32_t held) {
+            corners.key(previousBegin + held, other);
+            return other == key;
+        });
+        if (earlier != WeldTable::kAbsent) {
+            partitionOf[q] = kSeenInWindow;
+            vertexOf[q] = filedCornerOf(previousBegin + earlier);
+            continue;
+        }
+        partitionOf[q] = partitionOfHash(hash);
+        found[q] = uint32_t(hash);
+        ++counts[partitionOf[q]];
+    }
 }
 
-// Two waits are hidden by fetching ahead: a corner's record (both of its
-// cache lines), well ahead, and its table slot, once the record is there to
-// hash. The key and its hash are formed from the record rather than kept per
-// corner, which would be one more wait per corner. A partition gets a few
-// dozen corners of a chunk, so the fetching runs on across the partitions of
-// the range: the filed corners of neighbouring partitions follow one another.
+// A corner's table slot is fetched ahead, from the hash bits filed with it;
+// its record is read only when a slot's bits equal them, which is nearly
+// always a key seen before. A partition gets a few dozen corners of a
+// chunk, so the fetching runs on across the partitions of the range: the
+// filed corners of neighbouring partitions follow one another.
 void RecordStreamWelder::lookUp(size_t firstPartition, size_t lastPartition) {
-    constexpr size_t kRecordAhead = 16;
     constexpr size_t kSlotAhead = 8;
     for (size_t p = firstPartition; p < lastPartition; ++p) {
-        partitions[p].newCorners.clear();
         if (partitions[p].slots.empty()) partitions[p].slots.assign(16, Slot{0, kWithoutKey});
     }
-    const RecordCorners corners(chunkRecords);
-    const uint32_t* filedCorners = filed.data();
     const size_t end = filedStarts[lastPartition];
-    Hashed ahead[kSlotAhead];
-    Partition* partitionAhead[kSlotAhead];
-    auto hashAhead = [&](size_t i) {
-        Hashed& hashed = ahead[i % kSlotAhead];
-        corners.key(filedCorners[i], hashed.key);
-        const uint64_t hash = hashed.key.hash(seed);
-        hashed.hashBits = uint32_t(hash);
-        Partition& partition = partitions[partitionOfHash(hash)];
-        partitionAhead[i % kSlotAhead] = &partition;
-        prefetch(&partition.slots[slotOf(partition, hashed.hashBits)]);
+    size_t aheadPartition = firstPartition;
+    auto fetchAhead = [&](size_t i) {
+        while (filedStarts[aheadPartition + 1] <= i) ++aheadPartition;
+        const Partition& partition = partitions[aheadPartition];
+        prefetch(&partition.slots[slotOf(partition, filed[i].hashBits)]);
     };
-    const size_t begin = filedStarts[firstPartition];
-    for (size_t i = begin; i < std::min(end, begin + kSlotAhead); ++i) hashAhead(i);
-    for (size_t i = begin; i < end; ++i) {
-        if (i + kRecordAhead < end) {
-            const auto* record =
-                static_cast<const unsigned char*>(corners.location(filedCorners[i + kRecordAhead]));
-            prefetch(record);
-            prefetch(record + kBinaryRecordBytes - 1);
+    size_t i = filedStarts[firstPartition];
+    for (size_t ahead = i; ahead < std::min(end, i + kSlotAhead); ++ahead) fetchAhead(ahead);
+    for (size_t p = firstPartition; p < lastPartition; ++p) {
+        Partition& partition = partitions[p];
+        for (; i < filedStarts[p + 1]; ++i) {
+            if (i + kSlotAhead < end) fetchAhead(i + kSlotAhead);
+            found[filed[i].corner] = findOrInsert(partition, filed[i]);
         }
-        const Hashed hashed = ahead[i % kSlotAhead];
-        Partition& partition = *partitionAhead[i % kSlotAhead];
-        if (i + kSlotAhead < end) hashAhead(i + kSlotAhead);
-        found[filedCorners[i]] = findOrInsert(partition, filedCorners[i], hashed);
     }
 }
 
-uint32_t RecordStreamWelder::findOrInsert(Partition& partition, uint32_t corner,
-                                          const Hashed& hashed) {
+uint32_t RecordStreamWelder::findOrInsert(Partition& partition, const HashedCorner& filedCorner) {
     const size_t mask = partition.slots.size() - 1;
-    for (size_t at = slotOf(partition, hashed.hashBits);; at = (at + 1) & mask) {
+    Key key;
+    bool keyRead = false;
+    for (size_t at = slotOf(partition, filedCorner.hashBits);; at = (at + 1) & mask) {
         Slot& slot = partition.slots[at];
-        if (slot.value == kWithoutKey) {
-            slot = Slot{hashed.hashBits, kPending | corner};
-            partition.newCorners.push_back(NewCorner{corner, hashed.hashBits});
+        if (slot.firstCorner == kWithoutKey) {
+            const uint32_t corner = chunkFirstCorner + filedCorner.corner;
+            slot = Slot{filedCorner.hashBits, corner};
             if (4 * ++partition.used > 3 * partition.slots.size()) grow(partition);
-            return kPending | corner;
+            return corner;
         }
-        if (slot.hashBits == hashed.hashBits && sameKey(hashed.key, slot.value)) return slot.value;
+        if (slot.hashBits != filedCorner.hashBits) continue;
+        if (!keyRead) {
+            RecordCorners(chunkRecords).key(filedCorner.corner, key);
+            keyRead = true;
+        }
+        if (sameKey(key, slot.firstCorner)) return slot.firstCorner;
     }
 }
 
-bool RecordStreamWelder::sameKey(const Key& key, uint32_t value) const {
+// A corner of an earlier chunk is compared as its vertex, which the
+// interleaved array holds.
+bool RecordStreamWelder::sameKey(const Key& key, uint32_t corner) const {
     Key other;
-    if (value & kPending) {
-        RecordCorners(chunkRecords).key(value & ~kPending, other);
+    if (corner >= chunkFirstCorner) {
+        RecordCorners(chunkRecords).key(corner - chunkFirstCorner, other);
     } else {
-        const float* v = interleaved.data() + 6 * size_t(value);
+        const float* v = interleaved.data() + 6 * size_t(indices[corner]);
         const float values[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
         other.set(values);
     }
     return key == other;
 }
 
-// Vertices are numbered in corner order: each range counts the corners that
+// Vertices are numbered in corner order: each range gives the corners that
+// were not filed their filed corner's answer and counts the corners that
 // start a vertex, which fixes its first number, then writes them; then every
 // corner takes its vertex.
 void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
@@ -251,7 +259,8 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
         uint32_t owned = 0;
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         for (uint32_t q = span.begin; q < span.end; ++q) {
-            owned += found[q] == (kPending | q);
+            if (partitionOf[q] == kSeenInWindow) found[q] = found[vertexOf[q]];
+            owned += found[q] == chunkFirstCorner + q;
         }
         firstVertex[range + 1] = owned;
     });
@@ -262,14 +271,13 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     prefaultInParallel(interleaved.data() + oldSize,
                        (6 * size_t(firstVertex[ranges]) - oldSize) * sizeof(float));
     interleaved.resize(6 * size_t(firstVertex[ranges]));
-    const size_t cornerBase = indices.size();
-    indices.resize(cornerBase + cornerCount);
+    indices.resize(size_t(chunkFirstCorner) + cornerCount);
     const RecordCorners corners(chunkRecords);
     onAllCores(ranges, [&](size_t range) {
         uint32_t vertex = firstVertex[range];
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         for (uint32_t q = span.begin; q < span.end; ++q) {
-            if (found[q] != (kPending | q)) continue;
+            if (found[q] != chunkFirstCorner + q) continue;
             const Float3 position = corners.position(q);
             const Float3 normal = corners.normal(q);
             float* out = interleaved.data() + 6 * size_t(vertex);
@@ -281,25 +289,11 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     onAllCores(ranges, [&](size_t range) {
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         for (uint32_t q = span.begin; q < span.end; ++q) {
-            const uint32_t value = found[q];
-            indices[cornerBase + q] = value & kPending ? vertexOf[value & ~kPending] : value;
+            const uint32_t first = found[q];
+            indices[chunkFirstCorner + q] =
+                first >= chunkFirstCorner ? vertexOf[first - chunkFirstCorner] : indices[first];
         }
     });
-}
-
-// The slots of keys first seen in this chunk learn their vertex numbers, for
-// the chunks that follow.
-void RecordStreamWelder::settleNewSlots(size_t firstPartition, size_t lastPartition) {
-    for (size_t p = firstPartition; p < lastPartition; ++p) {
-        Partition& partition = partitions[p];
-        const size_t mask = partition.slots.size() - 1;
-        for (const NewCorner& added : partition.newCorners) {
-            size_t at = slotOf(partition, added.hashBits);
-            while (partition.slots[at].value != (kPending | added.corner)) at = (at + 1) & mask;
-            partition.slots[at].value = vertexOf[added.corner];
-        }
-        partition.newCorners.clear();
-    }
 }
 
 // The top bits of the hash, so that the slot's bits, taken from the bottom,
@@ -319,9 +313,9 @@ void RecordStreamWelder::grow(Partition& partition) {
     old.swap(partition.slots);
     const size_t mask = partition.slots.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.value == kWithoutKey) continue;
+        if (slot.firstCorner == kWithoutKey) continue;
         size_t at = slotOf(partition, slot.hashBits);
-        while (partition.slots[at].value != kWithoutKey) at = (at + 1) & mask;
+        while (partition.slots[at].firstCorner != kWithoutKey) at = (at + 1) & mask;
         partition.slots[at] = slot;
     }
 }

@@ -18,15 +18,16 @@ namespace stlmesh {
 // gives, bit for bit, whatever the chunk sizes and the threads.
 //
 // How: each window of a few thousand corners of a chunk is first welded in a
-// table of its own, in cache; only the first corner of each key in a window
-// goes on, and the others take its answer. Those corners are filed by the
-// top bits of their key's hash
-// into partitions, each with a small open-addressing table of its own (so a
-// table stays in a core's cache while its corners are looked up). A slot
-// holds 32 more bits of the hash and the vertex number; the key itself is
-// compared against the vertex as the interleaved array holds it. Keys first
-// seen in the chunk get their vertex numbers in corner order once the whole
-// chunk is looked up.
+// table of its own, in cache, and looked up in the window before; only the
+// first corner of each key in the two goes on, and the others take its
+// answer. Those corners are filed, with their hash bits, by the top bits of
+// their key's hash into partitions, each with a small open-addressing table
+// of its own (so a table stays in a core's cache while its corners are
+// looked up). A slot holds 32 more bits of the hash and the file's first
+// corner of its key; the key itself is compared against that corner's
+// record while it is in the chunk, and against its vertex as the
+// interleaved array holds it after. New vertices are numbered in corner
+// order once the whole chunk is looked up.
 class RecordStreamWelder {
 public:
     // recordCount bounds the records that will be fed in all; the arrays are
@@ -39,8 +40,7 @@ public:
     // recordCount records of 50 bytes.
     void weldRecords(const unsigned char* records, uint32_t recordCount);
 
-    // Records above this many would give corner numbers that the tables
-    // cannot tell from chunk-local ones.
+    // Corner numbers then stay below 2^31, clear of the tables' markers.
     static constexpr uint64_t kMostRecords = (uint64_t(1) << 31) / 3 - 1;
 
 private:
@@ -48,10 +48,12 @@ private:
 
     struct Slot {
         uint32_t hashBits;
-        uint32_t value;  // a vertex, or kPending | a corner of the chunk
+        // The first corner of its key, numbered from the file's first;
+        // kWithoutKey in an empty slot.
+        uint32_t firstCorner;
     };
 
-    struct NewCorner {
+    struct HashedCorner {
         uint32_t corner;
         uint32_t hashBits;
     };
@@ -59,27 +61,19 @@ private:
     struct Partition {
         std::vector<Slot> slots;
         size_t used = 0;
-        std::vector<NewCorner> newCorners;  // of this chunk, in corner order
     };
 
-    static constexpr uint32_t kPending = uint32_t(1) << 31;
     static constexpr uint32_t kWithoutKey = UINT32_MAX;
     // A partition number no partition has: the corner's key was met before
     // in its window.
     static constexpr uint32_t kSeenInWindow = UINT32_MAX - 1;
 
     void fileByPartition(uint32_t cornerCount);
-    struct Hashed {
-        Key key;
-        uint32_t hashBits;
-    };
-
+    void weldWindows(uint32_t begin, uint32_t end, uint32_t* counts);
     void lookUp(size_t firstPartition, size_t lastPartition);
-    void takeWindowAnswers(uint32_t cornerCount);
-    uint32_t findOrInsert(Partition& partition, uint32_t corner, const Hashed& hashed);
-    bool sameKey(const Key& key, uint32_t value) const;
+    uint32_t findOrInsert(Partition& partition, const HashedCorner& filedCorner);
+    bool sameKey(const Key& key, uint32_t corner) const;
     void numberNewVertices(uint32_t cornerCount);
-    void settleNewSlots(size_t firstPartition, size_t lastPartition);
     uint32_t partitionOfHash(uint64_t hash) const;
     static void grow(Partition& partition);
     static size_t slotOf(const Partition& partition, uint32_t hashBits);
@@ -90,14 +84,17 @@ private:
     uint64_t seed;
     std::vector<Partition> partitions;
 
-    // Chunk scratch, per corner of the chunk.
+    // Chunk scratch, per corner of the chunk (numbered from the chunk's
+    // first, chunkFirstCorner in the file).
     const unsigned char* chunkRecords = nullptr;
+    uint32_t chunkFirstCorner = 0;
     std::vector<uint32_t> partitionOf;
-    std::vector<uint32_t> filed;
+    std::vector<HashedCorner> filed;
     std::vector<uint32_t> filedStarts;
+    // The file's first corner of each corner's key.
     std::vector<uint32_t> found;
-    // A corner's vertex once numbered; before the look-up, for a corner met
-    // again in its window, the first corner of its key there.
+    // A corner's vertex once numbered; before, for a corner met again in its
+    // window or the one before, the filed corner of its key.
     std::vector<uint32_t> vertexOf;
 };
 
