@@ -22,6 +22,7 @@ packages=(
     admesh python3-stl
     locales
     python3-dev pybind11-dev python3-numpy python3-pytest
+    python3-distributed python3-dask python3-tqdm
     man-db desktop-file-utils shared-mime-info libxml2-utils file dpkg-dev debootstrap lintian
 )
 

@@ -196,6 +196,10 @@ assert mesh.info()["triangles"] == 4 and mesh.check()["sound"], mesh.info()
 assert hasattr(stlmesh, "render"), "render"
 PY
         fail "python3 cannot read a model with only python3-stlmesh installed"
+    # Dask is only recommended: without it the batch run says what it needs.
+    { in_root sh -c 'cd / && stlmesh-batch info /tmp/tetrahedron.stl' 2>&1 || true; } \
+        | grep -q python3-distributed \
+        || fail "stlmesh-batch without Dask does not name python3-distributed"
     keep_downloads
 }
 
@@ -265,6 +269,10 @@ assert mesh.info()["triangles"] == 4 and mesh.check()["sound"], mesh.info()
 assert hasattr(stlmesh, "render") == (render == "yes"), "render"
 PY
     ) || fail "the Python module installed in $folder fails"
+    # The batch run, as installed, on a cluster of one local worker.
+    (cd / && PYTHONPATH=$extra_path PYTHONDONTWRITEBYTECODE=1 \
+        /usr/bin/python3 -m stlmesh.batch info --workers 1 "$model") | grep -q '"ok":true' \
+        || fail "the batch run installed in $folder fails"
 }
 python_folder=$(echo "$library_prefix"/lib/python3*/dist-packages)
 check_python_module "$python_folder" "$python_folder" no
@@ -294,7 +302,7 @@ grep -v "running with root privileges" "$lintian_log" || true
 extracted=$build_dir/extracted
 rm -rf "$extracted"
 for deb in "$package_dir"/*.deb; do dpkg-deb -x "$deb" "$extracted"; done
-for program in stlview stltool; do
+for program in stlview stltool stlmesh-batch; do
     MANWIDTH=80 man -l -P cat "$extracted/usr/share/man/man1/$program.1.gz" | grep -qx "EXIT STATUS" \
         || fail "the page of $program shows no exit status"
 done

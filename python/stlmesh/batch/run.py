@@ -1,0 +1,122 @@
+"""The client's side of a batch run: files go to the cluster in groups as
+they are found, records come back and are written as they arrive. Dask
+places the tasks and runs a task again when its worker dies; the client
+alone writes, once per file, so the output holds every file exactly once."""
+
+import queue
+import threading
+import uuid
+
+from .inputs import input_files
+from .tasks import file_record, run_group
+
+# Files found but not yet written at most: bounds the client's memory on
+# millions of files while keeping every worker busy.
+FILES_AHEAD = 8192
+
+
+class Grouping:
+    """How files are packed into tasks: up to `files` files and `size_bytes`
+    bytes a task (a larger file goes alone), so that the scheduler's cost
+    per task is small against the work."""
+
+    def __init__(self, files=32, size_bytes=8 << 20):
+        self.files, self.size_bytes = files, size_bytes
+
+
+class BatchRun:
+    """One run: `arguments` are the inputs, `command` a tasks.JOBS name,
+    `options` the worker's settings, `write` takes each record, `progress`
+    is told of each file found and done."""
+
+    def __init__(self, client, command, options, write, progress, grouping, threads):
+        self.client, self.command, self.options = client, command, options
+        self.write, self.progress, self.grouping = write, progress, grouping
+        self.threads = max(1, threads)
+        self.events = queue.SimpleQueue()
+        self.ahead = threading.BoundedSemaphore(FILES_AHEAD)
+        self.running = {}
+        self.group, self.group_bytes = [], 0
+        self.errors = self.unsound = 0
+
+    def _find(self, arguments, skipped):
+        try:
+            for found in input_files(arguments, skipped):
+                self.ahead.acquire()
+                self.events.put(("file", found))
+            self.events.put(("end", None))
+        except BaseException as error:
+            self.events.put(("failed", error))
+
+    def run(self, arguments, skipped):
+        """Runs to the end, counting error records and unsound meshes."""
+        finder = threading.Thread(target=self._find, args=(arguments, skipped), daemon=True)
+        finder.start()
+        finding = True
+        while finding or self.running or self.group:
+            kind, value = self.events.get()
+            if kind == "file":
+                self._add(value)
+            elif kind == "done":
+                self._collect(value)
+            elif kind == "end":
+                finding = False
+                self.progress.found_all()
+            else:
+                raise value
+            # A partial group goes now if the workers would otherwise wait.
+            if self.group and (not finding or (self.events.empty() and len(self.running) < self.threads)):
+                self._submit(self.group)
+                self.group, self.group_bytes = [], 0
+
+    def _add(self, found):
+        self.progress.found()
+        if found.error:
+            self._written(file_record(found.path, error=found.error))
+            return
+        if found.size >= self.grouping.size_bytes:
+            self._submit([found.path])
+            return
+        self.group.append(found.path)
+        self.group_bytes += found.size
+        if len(self.group) >= self.grouping.files or self.group_bytes >= self.grouping.size_bytes:
+            self._submit(self.group)
+            self.group, self.group_bytes = [], 0
+
+    def _submit(self, paths):
+        future = self.client.submit(run_group, self.command, paths, self.options,
+                                    key=f"stlmesh-batch-{self.command}-{uuid.uuid4().hex}",
+                                    pure=False)
+        self.running[future.key] = (future, paths)
+        future.add_done_callback(lambda done: self.events.put(("done", done.key)))
+
+    def _collect(self, key):
+        if key not in self.running:
+            return  # a result lost with its worker and made again
+        future, paths = self.running.pop(key)
+        try:
+            records = future.result()
+        except Exception as error:
+            self._failed(paths, error)
+            return
+        finally:
+            future.release()
+        for record in records:
+            self._written(record)
+
+    def _failed(self, paths, error):
+        """A task that ended without records: its worker died (each time Dask
+        ran it) or the task itself failed. Each file is tried alone, so that
+        one file that kills its worker costs only its own record."""
+        if len(paths) > 1:
+            for path in paths:
+                self._submit([path])
+            return
+        self._written(file_record(paths[0], error=f"the worker failed on this file: {error}"))
+
+    def _written(self, record):
+        self.write(record)
+        self.errors += not record["ok"]
+        self.unsound += record.get("sound") is False
+        self.progress.done(record)
+        self.ahead.release()

@@ -1,0 +1,145 @@
+"""The worker's side of a batch run: one task reads a group of files through
+stlmesh, each on a helper thread with the GIL released, and returns one
+record per file. A file that fails gives an error record; a file that takes
+longer than the time-out gives one too, and its helper thread is left to
+finish (or hang) alone while the task goes on with a fresh one."""
+
+import os
+import queue
+import threading
+import time
+import warnings
+
+import stlmesh
+
+# What a read mended is stltool's warning on stderr, not part of its JSON
+# record; in a worker it would only fill the log.
+warnings.filterwarnings("ignore", category=stlmesh.StlWarning)
+
+
+def output_path(options, path, suffix):
+    """Where a file's thumbnail or conversion goes: its absolute path kept
+    below the output folder, the suffix appended to the whole name, so that
+    no two inputs (a.stl, a.STL, a.obj) share an output."""
+    return os.path.join(options["outdir"], path.lstrip(os.sep)) + suffix
+
+
+def info_fields(path, options):
+    return stlmesh.read(path).info()
+
+
+def check_fields(path, options):
+    return stlmesh.read(path).check()
+
+
+def thumbnail_fields(path, options):
+    target = output_path(options, path, ".png")
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    stlmesh.thumbnail(path, target, size=options["size"])
+    return {"output": target}
+
+
+def convert_fields(path, options):
+    target = output_path(options, path, "." + options["to"])
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    stlmesh.read(path).write(target, binary=not options["ascii"])
+    return {"output": target}
+
+
+# The commands: what each does with one file, giving the fields of its record.
+JOBS = {
+    "info": info_fields,
+    "check": check_fields,
+    "thumbnail": thumbnail_fields,
+    "convert": convert_fields,
+}
+
+
+def file_record(path, fields=None, error=None, seconds=0.0):
+    """One file's record: the path, whether it went well, the library's
+    message when not, the seconds it took, then the command's fields."""
+    record = {"path": path, "ok": error is None, "error": error, "seconds": seconds}
+    if fields:
+        record.update(fields)
+    return record
+
+
+def error_text(error):
+    """The library's line for a failure, as stltool prints it after the path."""
+    reason = getattr(error, "reason", None)
+    if reason:
+        return reason
+    if isinstance(error, MemoryError):
+        return "cannot read: out of memory"
+    return str(error) or type(error).__name__
+
+
+class _Attempt:
+    """One file's job, run on a helper thread; `done` is set when it ends."""
+
+    def __init__(self, job, path, options):
+        self.job, self.path, self.options = job, path, options
+        self.fields = self.error = None
+        self.done = threading.Event()
+
+    def run(self):
+        try:
+            self.fields = self.job(self.path, self.options)
+        except Exception as error:
+            self.error = error_text(error)
+        finally:
+            self.done.set()
+
+
+class _Helper(threading.Thread):
+    """Runs attempts one after the other until it is given None. A daemon,
+    so that one stuck in a file never keeps the worker from exiting."""
+
+    def __init__(self):
+        super().__init__(daemon=True, name="stlmesh-batch-file")
+        self.attempts = queue.SimpleQueue()
+        self.start()
+
+    def run(self):
+        while (attempt := self.attempts.get()) is not None:
+            attempt.run()
+
+
+class FileRunner:
+    """Gives each file at most `timeout` seconds. A file still running then,
+    or one that took longer in the end, gets a time-out record."""
+
+    def __init__(self, timeout):
+        self.timeout = timeout
+        self.helper = None
+
+    def record(self, job, path, options):
+        if self.helper is None:
+            self.helper = _Helper()
+        attempt = _Attempt(job, path, options)
+        started = time.perf_counter()
+        self.helper.attempts.put(attempt)
+        finished = attempt.done.wait(self.timeout)
+        seconds = time.perf_counter() - started
+        if not finished:
+            self.helper.attempts.put(None)
+            self.helper = None
+        if not finished or seconds > self.timeout:
+            return file_record(path, error=f"timed out after {self.timeout:g} s", seconds=seconds)
+        return file_record(path, attempt.fields, attempt.error, seconds)
+
+    def close(self):
+        if self.helper is not None:
+            self.helper.attempts.put(None)
+
+
+def run_group(command, paths, options):
+    """The task: one record per path, in order. `options` is a dict of the
+    run's settings (timeout; outdir, size, to, ascii where the command
+    uses them)."""
+    job = JOBS[command]
+    runner = FileRunner(options["timeout"])
+    try:
+        return [runner.record(job, path, options) for path in paths]
+    finally:
+        runner.close()
