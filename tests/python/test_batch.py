@@ -2,11 +2,14 @@
 once with stltool's values, error records, time-outs, a worker killed
 mid-run, and a run killed mid-run and resumed."""
 
+import fcntl
 import json
 import os
 import signal
+import struct
 import subprocess
 import sys
+import termios
 import time
 
 import numpy as np
@@ -29,8 +32,12 @@ def run_batch(*arguments):
                           timeout=FAILSAFE_SECONDS)
 
 
+def strict_json(constant):
+    raise ValueError(f"{constant} is no JSON")
+
+
 def records_of(text):
-    return [json.loads(line) for line in text.splitlines()]
+    return [json.loads(line, parse_constant=strict_json) for line in text.splitlines()]
 
 
 def by_path(records):
@@ -128,8 +135,9 @@ def test_every_file_once_with_stltools_values(command, tree, info_run, tmp_path)
         out = tmp_path / "check.jsonl"
         run = run_batch("check", root, "--workers", 2, "--out", out)
         output = out.read_text()
-    # Error records for the refused files; check finds open meshes unsound.
-    assert run.returncode == 1, run.stderr
+    # Error records for the refused files; nothing else said, and no progress
+    # where standard error is no terminal.
+    assert run.returncode == 1 and run.stderr == "", run.stderr
     records = by_path(records_of(output))
     assert sorted(records) == expected
     assert_records_equal_stltool(records, stltool_records(command, expected))
@@ -137,21 +145,43 @@ def test_every_file_once_with_stltools_values(command, tree, info_run, tmp_path)
     assert records[str(root / "sound" / "part000.stl")]["ok"]
 
 
-def test_inputs_from_files_folders_and_lists(tree, tmp_path):
+def run_on_a_terminal(*arguments):
+    """Runs the batch with standard error on a pseudo-terminal; returns the
+    exit status and what the terminal showed."""
+    main, side = os.openpty()
+    fcntl.ioctl(side, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    with open(main, "rb", buffering=0) as terminal:
+        process = subprocess.Popen(batch_command(*arguments), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=side)
+        os.close(side)
+        shown = b""
+        while True:
+            try:
+                chunk = terminal.read(4096)
+            except OSError:  # EIO once the last writer is gone
+                break
+            if not chunk:
+                break
+            shown += chunk
+        return process.wait(timeout=FAILSAFE_SECONDS), shown.decode()
+
+
+def test_inputs_from_files_folders_and_lists_with_progress(tree, tmp_path):
     root, expected = tree
     listing = tmp_path / "list.txt"
     listing.write_text(f"{root}/sound/part001.stl\n\n{root}/x.stl\n")
     out = tmp_path / "out.jsonl"
-    run = run_batch("info", f"@{listing}", root / "sound" / "part001.stl",
-                    root / "sound" / "part002.stl", tmp_path / "missing.stl",
-                    "--workers", 1, "--out", out)
+    status, shown = run_on_a_terminal("info", f"@{listing}", root / "sound" / "part001.stl",
+                                      root / "sound" / "part002.stl", tmp_path / "missing.stl",
+                                      "--workers", 1, "--out", out)
+    assert status == 1
+    assert "4/4 files" in shown and "1 errors" in shown, shown
     records = by_path(records_of(out.read_text()))
     assert list(records) == [str(root / "sound" / "part001.stl"),
                              str(root / "x.stl" / "inside.stl"),
                              str(root / "sound" / "part002.stl"), str(tmp_path / "missing.stl")]
     assert records[str(tmp_path / "missing.stl")]["error"] == (
         "cannot open for reading: No such file or directory")
-    assert run.returncode == 1
 
 
 @pytest.mark.parametrize("arguments, message", [
@@ -249,7 +279,8 @@ def cluster(tmp_path):
     workers' processes."""
     scheduler_file = tmp_path / "scheduler.json"
     processes = [start_process(["dask-scheduler", "--host", "127.0.0.1", "--port", "0",
-                                "--no-dashboard", "--scheduler-file", scheduler_file], tmp_path)]
+                                "--no-dashboard", "--dashboard-address", "127.0.0.1:0",
+                                "--scheduler-file", scheduler_file], tmp_path)]
     try:
         wait_for(lambda: scheduler_file.exists() and scheduler_file.stat().st_size > 0,
                  "scheduler file")

@@ -3,6 +3,7 @@
 import argparse
 import logging
 import os
+import signal
 import sys
 
 from .output import OutputError, ResultFile
@@ -118,7 +119,8 @@ def _connect(arguments):
         return Client(address), None
     cluster = LocalCluster(n_workers=arguments.workers or os.cpu_count() or 1,
                            threads_per_worker=1, processes=True, host="127.0.0.1",
-                           dashboard_address=None, silence_logs=logging.ERROR,
+                           # Its web server on a free port of the loopback only.
+                           dashboard_address="127.0.0.1:0", silence_logs=logging.ERROR,
                            memory_limit=arguments.memory_limit or "auto")
     return Client(cluster), cluster
 
@@ -127,8 +129,17 @@ def _threads(client):
     return sum(client.nthreads().values()) or 1
 
 
+def _quiet_dask():
+    """Dask's own log lines (workers starting, stale folders purged) are no
+    output of ours; errors still show. Set in the environment, the workers
+    started on this machine take it too."""
+    os.environ.setdefault("DASK_LOGGING__DISTRIBUTED", "error")
+    logging.getLogger("distributed").setLevel(logging.ERROR)
+
+
 def main(argv=None):
     arguments = _parser().parse_args(argv)
+    _quiet_dask()
     problem = _usage_problem(arguments)
     if problem:
         print(f"stlmesh-batch: {problem}", file=sys.stderr)
@@ -143,12 +154,24 @@ def main(argv=None):
     except OutputError as error:
         print(f"stlmesh-batch: {error}", file=sys.stderr)
         return EXIT_USAGE if error.usage else EXIT_FILE_ERROR
+    try:
+        return _run(arguments, output)
+    except KeyboardInterrupt:
+        return 128 + signal.SIGINT
+    finally:
+        output.close()
+
+
+def _run(arguments, output):
     from .progress import Progress
     from .run import BatchRun, Grouping
 
-    logging.getLogger("distributed").setLevel(logging.ERROR)
+    try:
+        client, cluster = _connect(arguments)
+    except (OSError, TimeoutError) as error:
+        print(f"stlmesh-batch: cannot start or reach the cluster: {error}", file=sys.stderr)
+        return EXIT_FILE_ERROR
     progress = Progress()
-    client, cluster = _connect(arguments)
     try:
         run = BatchRun(client, arguments.command, _worker_options(arguments), output.write,
                        progress, Grouping(files=arguments.files_per_task), _threads(client))
@@ -158,7 +181,6 @@ def main(argv=None):
         return EXIT_FILE_ERROR
     finally:
         progress.close()
-        output.close()
         client.close()
         if cluster is not None:
             cluster.close()

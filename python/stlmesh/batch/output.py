@@ -4,6 +4,7 @@ of whole records (a cut-off last line at worst, which a resumed run drops
 before it appends)."""
 
 import json
+import math
 import os
 import sys
 
@@ -17,8 +18,20 @@ class OutputError(Exception):
         self.usage = usage
 
 
+def _json_ready(value):
+    """JSON has no infinity or NaN: such a float is null, as stltool writes it."""
+    if isinstance(value, float) and not math.isfinite(value):
+        return None
+    if isinstance(value, dict):
+        return {key: _json_ready(item) for key, item in value.items()}
+    if isinstance(value, list):
+        return [_json_ready(item) for item in value]
+    return value
+
+
 def record_line(record):
-    return (json.dumps(record, separators=(",", ":")) + "\n").encode("utf-8")
+    text = json.dumps(_json_ready(record), separators=(",", ":"), allow_nan=False)
+    return (text + "\n").encode("utf-8")
 
 
 def _done_paths(data, name):
