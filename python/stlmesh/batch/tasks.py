@@ -64,14 +64,14 @@ def file_record(path, fields=None, error=None, seconds=0.0):
     return record
 
 
-def error_text(error):
-    """The library's line for a failure, as stltool prints it after the path."""
-    reason = getattr(error, "reason", None)
-    if reason:
-        return reason
-    if isinstance(error, MemoryError):
-        return "cannot read: out of memory"
-    return str(error) or type(error).__name__
+def error_text(error, path):
+    """The library's line for a failure, as stltool prints it after the path:
+    an OSError's strerror, else the message without its ": PATH"."""
+    if isinstance(error, OSError) and error.strerror:
+        return error.strerror
+    text = str(error) or type(error).__name__
+    suffix = ": " + os.fsdecode(getattr(error, "filename", None) or path)
+    return text[: -len(suffix)] if text.endswith(suffix) else text
 
 
 class _Attempt:
@@ -86,7 +86,7 @@ class _Attempt:
         try:
             self.fields = self.job(self.path, self.options)
         except Exception as error:
-            self.error = error_text(error)
+            self.error = error_text(error, self.path)
         finally:
             self.done.set()
 
