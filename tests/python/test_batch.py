@@ -12,7 +12,6 @@ import sys
 import termios
 import time
 
-import numpy as np
 import pytest
 
 import stlmesh
@@ -117,7 +116,8 @@ def assert_records_equal_stltool(records, theirs):
         expected = theirs[path]
         assert list(ours)[:4] == ["path", "ok", "error", "seconds"]
         if "error" in expected:
-            assert (ours["ok"], ours["error"], list(ours)[4:]) == (False, expected["error"], []), path
+            assert (ours["ok"], ours["error"]) == (False, expected["error"]), path
+            assert list(ours)[4:] == [], path
             continue
         assert ours["ok"] and ours["error"] is None, path
         assert list(ours)[4:] == [key for key in expected if key != "file"], path

@@ -1,6 +1,7 @@
 """stlmesh-batch (python3 -m stlmesh.batch): the command line of a batch run."""
 
 import argparse
+import importlib.util
 import logging
 import os
 import signal
@@ -71,7 +72,7 @@ def _parser():
     commands.add_parser("info", parents=[common], help="each file's counts, box, area, volume")
     commands.add_parser("check", parents=[common], help="each mesh's health")
     thumbnail = commands.add_parser("thumbnail", parents=[common, with_outdir],
-                                    help="a PNG thumbnail of each file, as stltool thumbnail draws it")
+                                    help="a PNG thumbnail of each file, as stltool draws it")
     thumbnail.add_argument("-s", "--size", type=_positive(int), default=256, metavar="PIXELS",
                            help="width and height (default 256)")
     convert = commands.add_parser("convert", parents=[common, with_outdir],
@@ -148,10 +149,9 @@ def main(argv=None):
     if problem:
         print(f"stlmesh-batch: {problem}", file=sys.stderr)
         return EXIT_USAGE
-    try:
-        import distributed  # noqa: F401
-    except ImportError:
-        print("stlmesh-batch: needs Dask distributed (Debian: python3-distributed)", file=sys.stderr)
+    if importlib.util.find_spec("distributed") is None:
+        print("stlmesh-batch: needs Dask distributed (Debian: python3-distributed)",
+              file=sys.stderr)
         return EXIT_FILE_ERROR
     try:
         output = ResultFile(arguments.out, arguments.resume)
@@ -168,7 +168,7 @@ def main(argv=None):
 
 def _run(arguments, output):
     from .progress import Progress
-    from .run import BatchRun, Grouping
+    from .run import BatchRun, Grouping, InputError
 
     try:
         client, cluster = _connect(arguments)
@@ -180,6 +180,9 @@ def _run(arguments, output):
         run = BatchRun(client, arguments.command, _worker_options(arguments), output.write,
                        progress, Grouping(files=arguments.files_per_task), _threads(client))
         run.run(arguments.inputs, output.done)
+    except InputError as error:
+        print(f"stlmesh-batch: {error}", file=sys.stderr)
+        return EXIT_FILE_ERROR
     except OSError as error:
         print(f"stlmesh-batch: cannot write the output: {error.strerror}", file=sys.stderr)
         return EXIT_FILE_ERROR

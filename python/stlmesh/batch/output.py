@@ -57,7 +57,8 @@ class ResultFile:
             self.descriptor, self.owned = sys.stdout.fileno(), False
             return
         try:
-            self.descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_APPEND | os.O_CLOEXEC, 0o666)
+            flags = os.O_WRONLY | os.O_CREAT | os.O_APPEND | os.O_CLOEXEC
+            self.descriptor = os.open(path, flags, 0o666)
         except OSError as error:
             raise OutputError(f"{path}: cannot open for writing: {error.strerror}") from None
         self.owned = True

@@ -16,7 +16,8 @@ class Progress:
             except ImportError:
                 return
             self.bar = tqdm(total=0, unit="file", file=stream, dynamic_ncols=True,
-                            bar_format="{n_fmt}/{total_fmt} files [{elapsed}, {rate_fmt}] {postfix}")
+                            bar_format="{n_fmt}/{total_fmt} files [{elapsed}, {rate_fmt}] "
+                                       "{postfix}")
             self.bar.set_postfix_str("0 errors", refresh=False)
 
     def found(self):

@@ -15,6 +15,10 @@ from .tasks import file_record, run_group
 FILES_AHEAD = 8192
 
 
+class InputError(Exception):
+    """The inputs cannot be read on; the message names what and why."""
+
+
 class Grouping:
     """How files are packed into tasks: up to `files` files and `size_bytes`
     bytes a task (a larger file goes alone), so that the scheduler's cost
@@ -45,8 +49,8 @@ class BatchRun:
                 self.ahead.acquire()
                 self.events.put(("file", found))
             self.events.put(("end", None))
-        except BaseException as error:
-            self.events.put(("failed", error))
+        except OSError as error:  # an @LIST that cannot be read after all
+            self.events.put(("failed", InputError(f"{error.filename}: {error.strerror}")))
 
     def run(self, arguments, skipped):
         """Runs to the end, counting error records and unsound meshes."""
@@ -65,7 +69,8 @@ class BatchRun:
             else:
                 raise value
             # A partial group goes now if the workers would otherwise wait.
-            if self.group and (not finding or (self.events.empty() and len(self.running) < self.threads)):
+            idle = self.events.empty() and len(self.running) < self.threads
+            if self.group and (idle or not finding):
                 self._submit(self.group)
                 self.group, self.group_bytes = [], 0
 
