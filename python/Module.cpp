@@ -35,6 +35,7 @@ std::string fileSystemPath(const py::object& path) {
 // A 4x4 matrix as numpy writes it (row-major, acting on column vectors, the
 // translation in the last column) as the library's column-major Matrix4.
 Matrix4 matrixFrom(const py::object& transform) {
+    useNumpy();
     const auto matrix =
         py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(transform);
     if (!matrix || matrix.ndim() != 2 || matrix.shape(0) != 4 || matrix.shape(1) != 4) {
@@ -204,13 +205,6 @@ void bindMesh(py::module_& module) {
 
 PYBIND11_MODULE(_stlmesh, module) {
     module.doc() = kModuleDoc;
-    // pybind11 finds numpy's C API on first use, in a function-local static
-    // whose initialisation calls into Python: two threads using arrays for
-    // the first time at once would deadlock on it. Done here, at import.
-    py::module_::import("numpy");
-    (void)py::dtype::of<float>();
-    (void)py::dtype::of<uint32_t>();
-    (void)py::dtype::of<uint8_t>();
     module.attr("__version__") = stlmesh::stlviewVersion;
     registerStlErrors(module);
     bindMesh(module);

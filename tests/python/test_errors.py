@@ -137,13 +137,12 @@ def test_running_out_of_memory_raises_memory_error(write_file):
             finally:
                 resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY,) * 2)
 
-        stlmesh.read({small!r})  # the library's threads exist before the cap
+        stlmesh.read({small!r}).vertices  # the library's threads and numpy before the cap
+        capped(24 << 20, lambda: stlmesh.read({big!r}))
         mesh = stlmesh.read({big!r})
         arrays = (mesh.vertices, mesh.normals, mesh.triangles, mesh.face_normals)
         mesh_bytes = sum(array.nbytes for array in arrays) + 2 * mesh.vertices.nbytes
         capped(int(1.3 * mesh_bytes), lambda: mesh.smoothed(30))
-        del mesh, arrays
-        capped(24 << 20, lambda: stlmesh.read({big!r}))
         """
     )
-    assert printed.splitlines() == ["cannot smooth: out of memory", f"cannot read: out of memory: {big}"]
+    assert printed.splitlines() == [f"cannot read: out of memory: {big}", "cannot smooth: out of memory"]
