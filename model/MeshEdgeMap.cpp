@@ -129,19 +129,25 @@ void sortAndVisitByKey(uint32_t itemCount, uint32_t highestKey, const KeyOf& key
                       [&](uint32_t item, uint32_t key) { dealt[next[key >> shift]++] = item; });
     });
     order.resize(total);
-    parallelFor(ranges, [&](size_t range) {
-        const uint32_t lowestKey = uint32_t(range) << shift;
-        const uint32_t width = std::min((highestKey - lowestKey) + 1u, 1u << shift);
-        std::vector<uint32_t> start(size_t(width) + 1, 0);
-        const uint32_t from = rangeStart[range], to = rangeStart[range + 1];
-        for (uint32_t i = from; i < to; ++i) ++start[keyOf(dealt[i]) - lowestKey + 1];
-        start[0] = from;
-        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (uint32_t i = from; i < to; ++i) order[next[keyOf(dealt[i]) - lowestKey]++] = dealt[i];
-        for (uint32_t k = 0; k < width; ++k)
-            if (start[k + 1] > start[k]) visit(start[k], start[k + 1]);
-    });
+    // A mesh of one chunk is sorted on this thread: threads would cost more.
+    const size_t workers = chunks > 1 ? parallelWorkerCount() : 1;
+    parallelFor(
+        ranges,
+        [&](size_t range) {
+            const uint32_t lowestKey = uint32_t(range) << shift;
+            const uint32_t width = std::min((highestKey - lowestKey) + 1u, 1u << shift);
+            std::vector<uint32_t> start(size_t(width) + 1, 0);
+            const uint32_t from = rangeStart[range], to = rangeStart[range + 1];
+            for (uint32_t i = from; i < to; ++i) ++start[keyOf(dealt[i]) - lowestKey + 1];
+            start[0] = from;
+            for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+            std::vector<uint32_t> next(start.begin(), start.end() - 1);
+            for (uint32_t i = from; i < to; ++i)
+                order[next[keyOf(dealt[i]) - lowestKey]++] = dealt[i];
+            for (uint32_t k = 0; k < width; ++k)
+                if (start[k + 1] > start[k]) visit(start[k], start[k + 1]);
+        },
+        workers);
 }
 
 // Sets values[i] = i for every i, on a few threads.
@@ -211,14 +217,9 @@ private:
         }
     }
 
-    // Counts to at most 3 each: uses in the low pair of bits, upward uses
-    // above.
     void count(uint32_t use, uint32_t edge) {
         map.edgeOfUse[use] = edge;
-        uint8_t& counts = map.tally[edge];
-        const int useCount = counts & 3, upCount = counts >> 2;
-        counts =
-            uint8_t(std::min(useCount + 1, 3) | std::min(upCount + int(map.runsUp(use)), 3) << 2);
+        map.countUse(use);
     }
 
     MeshEdgeMap& map;
@@ -294,6 +295,13 @@ private:
 };
 
 }  // namespace
+
+// Counts to at most 3 each: uses in the low pair of bits, upward uses above.
+void MeshEdgeMap::countUse(uint32_t use) {
+    uint8_t& counts = tally[edgeOfUse[use]];
+    const int useCount = counts & 3, upCount = counts >> 2;
+    counts = uint8_t(std::min(useCount + 1, 3) | std::min(upCount + int(runsUp(use)), 3) << 2);
+}
 
 bool MeshEdgeMap::isCollapsed(uint32_t triangle) const {
     return hasTwoCornersAtOnePosition(cornerPositions.data() + 3 * size_t(triangle));

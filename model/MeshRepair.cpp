@@ -7,6 +7,7 @@
 #include <stlmesh/MeshRepair.h>
 #include <stlmesh/StlModel.h>
 
+#include "EdgeMapUpdate.h"
 #include "FacetCleanup.h"
 #include "FacetOrientation.h"
 #include "HoleFilling.h"
@@ -23,59 +24,51 @@ struct GivenNormals {
     uint32_t count;
 };
 
-// The old map goes first: the two are never held at once.
-void remap(MeshEdgeMap& map, const RepairMesh& mesh) {
-    map = MeshEdgeMap();
-    map = mapEdges(mesh);
-}
-
 // Steps 1 to 4: what leaves the mesh. Returns the map of what is left.
 MeshEdgeMap removeFacets(RepairMesh& mesh, const MeshRepairOptions& options,
                          MeshRepairReport& report) {
     if (options.tolerance > 0.0f)
         report.verticesMerged = mergeCloseVertices(mesh, options.tolerance);
     MeshEdgeMap map = mapEdges(mesh);
-    if (removeDegenerateAndDuplicateFacets(mesh, map, report.degenerateFacetsRemoved,
-                                           report.duplicateFacetsRemoved))
-        remap(map, mesh);
+    removeDegenerateAndDuplicateFacets(mesh, map, report.degenerateFacetsRemoved,
+                                       report.duplicateFacetsRemoved);
     if (options.smallComponentFacets > 0) {
         report.smallComponentFacetsRemoved = removeSmallComponents(
             mesh, map, options.smallComponentFacets, report.smallComponentsRemoved);
-        if (report.smallComponentFacetsRemoved > 0) remap(map, mesh);
     }
     return map;
 }
 
-bool anyFlip(const Orientation& orientation) {
-    for (uint8_t flip : orientation.flip)
-        if (flip) return true;
-    return false;
+// Fills the holes of the mesh, oriented as the flips say and the map not
+// yet; returns how many facets it added.
+uint32_t fillHolesOf(RepairMesh& mesh, const MeshEdgeMap& map, const std::vector<uint8_t>& flip,
+                     const MeshRepairOptions& options, MeshRepairReport& report) {
+    if (options.maxHoleEdges == 0) return 0;
+    const HoleFillCounts holes = fillHoles(mesh, map, flip, options.maxHoleEdges);
+    report.holesFilled = holes.filled;
+    report.facetsAdded = holes.facetsAdded;
+    report.holesTooLarge = holes.tooLarge;
+    report.holesNotLoops = holes.notLoops;
+    report.holesUnfillable = holes.unfillable;
+    return holes.facetsAdded;
 }
 
 // Steps 5 to 7: orient, fill, orient what the fills joined, face outward.
-// Returns the map of the result as checkMeshHealth can take it: built after
-// every flip but those of whole parts outward.
+// Returns the map of the result as checkMeshHealth can take it: up to date
+// with every flip but those of whole parts outward.
 MeshEdgeMap orientAndFill(RepairMesh& mesh, MeshEdgeMap map, const MeshRepairOptions& options,
                           MeshRepairReport& report) {
     Orientation orientation = orientConsistently(map);
     applyFlips(mesh, orientation.flip);
-    bool mapIsStale = anyFlip(orientation);
-    if (options.maxHoleEdges > 0) {
-        const HoleFillCounts holes = fillHoles(mesh, map, orientation.flip, options.maxHoleEdges);
-        report.holesFilled = holes.filled;
-        report.facetsAdded = holes.facetsAdded;
-        report.holesTooLarge = holes.tooLarge;
-        report.holesNotLoops = holes.notLoops;
-        report.holesUnfillable = holes.unfillable;
-        if (holes.facetsAdded > 0) {
-            remap(map, mesh);
-            orientation = orientConsistently(map);
-            applyFlips(mesh, orientation.flip);
-            mapIsStale = anyFlip(orientation);
-        }
+    const bool filled = fillHolesOf(mesh, map, orientation.flip, options, report) > 0;
+    flipMappedTriangles(map, orientation.flip);
+    if (filled) {
+        mapAddedTriangles(map, mesh.corners);
+        orientation = orientConsistently(map);
+        applyFlips(mesh, orientation.flip);
+        flipMappedTriangles(map, orientation.flip);
     }
     // The components stay those of the map: flips change no edge's uses.
-    if (mapIsStale) remap(map, mesh);
     report.unorientableEdges = orientation.unorientableEdges;
     report.componentsTurnedOutward = turnClosedComponentsOutward(mesh, orientation.components);
     return map;

@@ -7,6 +7,8 @@
 
 #include <stlmesh/MeshMeasures.h>
 
+#include "EdgeMapUpdate.h"
+
 namespace stlmesh {
 
 namespace {
@@ -93,9 +95,10 @@ private:
     std::vector<uint32_t> candidates;
 };
 
-uint32_t keepWhere(RepairMesh& mesh, const std::vector<uint8_t>& keep) {
+uint32_t keepWhere(RepairMesh& mesh, MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
     const uint32_t before = mesh.triangleCount();
     mesh.keepTriangles(keep);
+    keepMappedTriangles(map, keep);
     return before - mesh.triangleCount();
 }
 
@@ -117,7 +120,7 @@ void join(std::vector<uint32_t>& parent, uint32_t a, uint32_t b) {
 
 }  // namespace
 
-bool removeDegenerateAndDuplicateFacets(RepairMesh& mesh, const MeshEdgeMap& map,
+bool removeDegenerateAndDuplicateFacets(RepairMesh& mesh, MeshEdgeMap& map,
                                         uint32_t& degenerateRemoved, uint32_t& duplicatesRemoved) {
     const std::vector<uint32_t>& firstTriangle = map.firstEqualTriangle;
     std::vector<uint8_t> keep(mesh.triangleCount(), 1);
@@ -139,11 +142,11 @@ bool removeDegenerateAndDuplicateFacets(RepairMesh& mesh, const MeshEdgeMap& map
         duplicatesRemoved += !degenerate;
     }
     if (degenerateRemoved + duplicatesRemoved == 0) return false;
-    mesh.keepTriangles(keep);
+    keepWhere(mesh, map, keep);
     return true;
 }
 
-uint32_t removeSmallComponents(RepairMesh& mesh, const MeshEdgeMap& map, uint32_t minimumFacets,
+uint32_t removeSmallComponents(RepairMesh& mesh, MeshEdgeMap& map, uint32_t minimumFacets,
                                uint32_t& componentsRemoved) {
     const uint32_t triangleCount = mesh.triangleCount();
     std::vector<uint32_t> parent(triangleCount);
@@ -160,7 +163,7 @@ uint32_t removeSmallComponents(RepairMesh& mesh, const MeshEdgeMap& map, uint32_
         keep[t] = size[root] >= minimumFacets;
         componentsRemoved += !keep[t] && root == t;
     }
-    return keepWhere(mesh, keep);
+    return keepWhere(mesh, map, keep);
 }
 
 }  // namespace stlmesh

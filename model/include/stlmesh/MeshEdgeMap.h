@@ -36,6 +36,9 @@ struct MeshEdgeMap {
     uint32_t head(uint32_t use) const { return cornerPositions[use % 3 == 2 ? use - 2 : use + 1]; }
     bool runsUp(uint32_t use) const { return tail(use) < head(use); }
     bool isCollapsed(uint32_t triangle) const;
+    // Adds the use to the tallies of its edge (edgeOfUse[use]), as the build
+    // counts each: for a map brought up to date without a build.
+    void countUse(uint32_t use);
 
     // At an edge's first use, two bits each: uses low, upward uses above.
     std::vector<uint8_t> tally;
