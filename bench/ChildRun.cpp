@@ -41,22 +41,32 @@ RunResult timeBody(const TimedBody& body) {
     return result;
 }
 
-}  // namespace
-
-RunResult runInChild(const TimedBody& body) {
+// What compute returns, worked out in a child and sent back through a pipe.
+template <class Result>
+Result resultInChild(const std::function<Result()>& compute) {
     int channel[2];
-    if (pipe(channel) != 0) return RunResult{};
+    if (pipe(channel) != 0) return Result{};
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        const RunResult result = timeBody(body);
+        const Result result = compute();
         const bool written = ::write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
         _exit(written ? 0 : 1);
     }
     close(channel[1]);
-    RunResult result;
+    Result result;
     const bool received = ::read(channel[0], &result, sizeof result) == ssize_t(sizeof result);
     close(channel[0]);
     waitpid(child, nullptr, 0);
-    return received ? result : RunResult{};
+    return received ? result : Result{};
+}
+
+}  // namespace
+
+RunResult runInChild(const TimedBody& body) {
+    return resultInChild<RunResult>([&] { return timeBody(body); });
+}
+
+double figureInChild(const std::function<double()>& compute) {
+    return resultInChild<double>(compute);
 }

@@ -20,3 +20,10 @@ struct RunResult {
 using TimedBody = std::function<void(const std::function<void()>& startClock)>;
 
 RunResult runInChild(const TimedBody& body);
+
+// A figure worked out in a child process of its own (0 when the child
+// fails), for work in the benchmark's own process that would otherwise
+// leave its heap grown for every run forked after it: after one model read
+// there, the paired ratio of the weld's CPU time to the remap's at 1M
+// triangles read 1.30 where fresh children give 0.81.
+double figureInChild(const std::function<double()>& compute);

@@ -130,10 +130,12 @@ uint64_t modelBytes(const StlModel& model) {
 // The peak the production read is allowed: its final model plus a bounded
 // window of records (binary) or the file (ASCII).
 double peakBoundMB(const BenchFile& file) {
-    StlModel model;
-    model.read(file.path.c_str());
-    return megabytes(double(modelBytes(model))) +
-           (file.binary ? kBinaryWindowMB : megabytes(double(file.bytes)));
+    return figureInChild([&] {
+        StlModel model;
+        model.read(file.path.c_str());
+        return megabytes(double(modelBytes(model))) +
+               (file.binary ? kBinaryWindowMB : megabytes(double(file.bytes)));
+    });
 }
 
 void printHeader() {
