@@ -201,16 +201,15 @@ void StlModel::buildInterleavedArray() {
 
 // In pieces on a few threads: a copy of this size is bound by memory, and
 // one core does not saturate it.
-void StlModel::splitInterleavedArray() {
+void StlModel::splitInterleavedVertices(const float* interleaved, size_t vertexCount) {
     constexpr size_t kVerticesPerPiece = 1 << 16;
-    const size_t vertexCount = interleavedArray.size() / 6;
     resizeOnHugePages(vertices, 3 * vertexCount);
     resizeOnHugePages(normals, 3 * vertexCount);
     parallelFor((vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece, [&](size_t piece) {
         const size_t last = std::min(vertexCount, (piece + 1) * kVerticesPerPiece);
         for (size_t k = piece * kVerticesPerPiece; k < last; ++k) {
-            std::memcpy(&vertices[3 * k], &interleavedArray[6 * k], 3 * sizeof(float));
-            std::memcpy(&normals[3 * k], &interleavedArray[6 * k + 3], 3 * sizeof(float));
+            std::memcpy(&vertices[3 * k], &interleaved[6 * k], 3 * sizeof(float));
+            std::memcpy(&normals[3 * k], &interleaved[6 * k + 3], 3 * sizeof(float));
         }
     });
 }

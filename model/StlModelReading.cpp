@@ -7,11 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <stlmesh/HugePages.h>
+#include <stlmesh/MappedArray.h>
 #include <stlmesh/ParallelFor.h>
 #include <stlmesh/StlEncoding.h>
 #include <stlmesh/StlModel.h>
@@ -49,16 +46,6 @@ uint64_t readRecordCount(std::FILE* file) {
     unsigned char head[kBinaryRecordsOffset];
     if (std::fread(head, 1, sizeof head, file) != sizeof head) return 0;
     return usableRecordCount(littleEndianUint32(head + kBinaryHeaderBytes));
-}
-
-// The weld's tables are many small blocks, freed in the threads that made
-// them; the C library keeps such memory for reuse unless asked, and the
-// arrays that follow are too large to reuse it. Given back, the peak stays
-// the final mesh plus one chunk.
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 // Many exporters write 0 0 0 as every facet normal, meaning "compute it"; a
@@ -304,45 +291,49 @@ void StlModel::weldRecordsInInterleavedArray(uint32_t recordCount, const StlColo
 }
 
 // Memory is the final mesh, two chunks and the weld's table: the next chunk
-// is read while this one is welded. The weld builds the interleaved array;
-// the separate arrays are split from it.
+// is read while this one is welded. The weld's blocks are given back before
+// the arrays that it does not build are made: the separate vertex arrays are
+// split from its vertices, and the interleaved array is built from them once
+// the weld is gone.
 void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount,
                                   const StlColorScheme& scheme) {
     // Every record gives a normal: their pages are mapped in at once, on
     // every core, rather than one by one as the chunks come.
     reserveOnHugePages(faceNormals, size_t(recordCount));
     {
-        RecordStreamWelder welder(recordCount, interleavedArray, indices);
-        std::vector<unsigned char> chunk, next;
-        resizeOnHugePages(chunk, size_t(kRecordsPerChunk) * kBinaryRecordBytes);
-        resizeOnHugePages(next, chunk.size());
-        // Whole records only: a partial last record is dropped.
-        size_t wanted = size_t(std::min(recordCount, kRecordsPerChunk));
-        size_t got = std::fread(chunk.data(), kBinaryRecordBytes, wanted, file);
-        for (uint64_t done = got; got > 0; done += got) {
-            const size_t nextWanted =
-                got < wanted ? 0 : size_t(std::min(recordCount - done, kRecordsPerChunk));
-            size_t nextGot = 0;
-            runTogether(
-                [&] { nextGot = std::fread(next.data(), kBinaryRecordBytes, nextWanted, file); },
-                [&] {
-                    collectRecordColors(chunk.data(), got, done - got, scheme, facetColorArray);
-                    faceNormals.resize(faceNormals.size() + got);
-                    directRecordNormals(chunk.data(), got, faceNormals.data() + done - got);
-                    welder.weldRecords(chunk.data(), uint32_t(got));
-                });
-            chunk.swap(next);
-            wanted = nextWanted;
-            got = nextGot;
+        RecordStreamWelder welder(recordCount, indices);
+        {
+            MappedArray<unsigned char> chunk(size_t(kRecordsPerChunk) * kBinaryRecordBytes);
+            MappedArray<unsigned char> next(chunk.size());
+            // Whole records only: a partial last record is dropped.
+            size_t wanted = size_t(std::min(recordCount, kRecordsPerChunk));
+            size_t got = std::fread(chunk.data(), kBinaryRecordBytes, wanted, file);
+            for (uint64_t done = got; got > 0; done += got) {
+                const size_t nextWanted =
+                    got < wanted ? 0 : size_t(std::min(recordCount - done, kRecordsPerChunk));
+                size_t nextGot = 0;
+                runTogether(
+                    [&] {
+                        nextGot = std::fread(next.data(), kBinaryRecordBytes, nextWanted, file);
+                    },
+                    [&] {
+                        collectRecordColors(chunk.data(), got, done - got, scheme, facetColorArray);
+                        faceNormals.resize(faceNormals.size() + got);
+                        directRecordNormals(chunk.data(), got, faceNormals.data() + done - got);
+                        welder.weldRecords(chunk.data(), uint32_t(got));
+                    });
+                chunk.swap(next);
+                wanted = nextWanted;
+                got = nextGot;
+            }
         }
+        welder.finish();
+        splitInterleavedVertices(welder.interleavedVertices(), welder.vertexCount());
     }
-    releaseFreedMemory();
-    // The vertices' reservation was for the largest mesh the file could give:
-    // it stays, since only the pages written are in use, and copying the
-    // array to its size would cost more than the rest of the read's tail.
+    // Reserved for the count the file claims; a read that ended early leaves
+    // less.
     indices.shrink_to_fit();
-    splitInterleavedArray();
-    interleavedArrayStride = 24;
+    rebuildInterleavedArray();
 }
 
 // The weld of a fresh soup, straight from where the reader holds it: the

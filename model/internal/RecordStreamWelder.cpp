@@ -52,23 +52,29 @@ CornerSpan spanOfRange(uint32_t cornerCount, size_t ranges, size_t range) {
                       uint32_t(uint64_t(cornerCount) * (range + 1) / ranges)};
 }
 
+// Scratch that has room for count elements, grown where it lacks it.
+template <class T>
+void holdAtLeast(MappedArray<T>& array, size_t count) {
+    if (array.size() < count) array.resize(count);
+}
+
 }  // namespace
 
-RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<float>& interleavedArray,
-                                       std::vector<uint32_t>& indexArray)
-    : interleaved(interleavedArray), indices(indexArray), partitionBits(0) {
+RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<uint32_t>& indexArray)
+    : indices(indexArray), partitionBits(0) {
     while (partitionBits < kMostPartitionBits &&
            (kVerticesPerPartition << partitionBits) < 3 * recordCount) {
         ++partitionBits;
     }
+    partitionCount = size_t(1) << partitionBits;
     // Any seed gives the same result; a varying one only defeats crafted collisions.
     seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
-    partitions.resize(size_t(1) << partitionBits);
+    slots.resize(partitionCount * slotsPerPartition);
+    std::fill(slots.data(), slots.data() + slots.size(), Slot{0, kWithoutKey});
+    usedSlots.assign(partitionCount, 0);
     // Every record gives its three indices, so their pages are all mapped in
     // now, on every core; the vertices, whose count is not known, are mapped
     // as each chunk adds them.
-    interleaved.reserve(size_t(18 * recordCount));
-    adviseHugePages(interleaved.data(), interleaved.capacity() * sizeof(float));
     reserveOnHugePages(indices, size_t(3 * recordCount));
 }
 
@@ -76,21 +82,27 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
     chunkRecords = records;
     chunkFirstCorner = uint32_t(indices.size());
     const uint32_t cornerCount = 3 * recordCount;
-    partitionOf.resize(cornerCount);
-    filed.resize(cornerCount);
-    found.resize(cornerCount);
-    vertexOf.resize(cornerCount);
+    holdAtLeast(partitionOf, cornerCount);
+    holdAtLeast(filed, cornerCount);
+    holdAtLeast(found, cornerCount);
+    holdAtLeast(vertexOf, cornerCount);
     fileByPartition(cornerCount);
+    makeRoomForFiled();
     // A small chunk is not worth starting threads for.
-    const size_t tasks =
-        std::min({partitions.size(), 2 * usableCoreCount(), rangeCount(cornerCount)});
-    auto overPartitions = [&](void (RecordStreamWelder::*step)(size_t, size_t)) {
-        onAllCores(tasks, [&](size_t task) {
-            (this->*step)(partitions.size() * task / tasks, partitions.size() * (task + 1) / tasks);
-        });
-    };
-    overPartitions(&RecordStreamWelder::lookUp);
+    const size_t tasks = std::min({partitionCount, 2 * usableCoreCount(), rangeCount(cornerCount)});
+    onAllCores(tasks, [&](size_t task) {
+        lookUp(partitionCount * task / tasks, partitionCount * (task + 1) / tasks);
+    });
     numberNewVertices(cornerCount);
+}
+
+void RecordStreamWelder::finish() {
+    std::vector<WeldTable>().swap(windowTables);
+    slots.resize(0);
+    partitionOf.resize(0);
+    filed.resize(0);
+    found.resize(0);
+    vertexOf.resize(0);
 }
 
 // Each range welds its corners window by window (weldWindows) and counts the
@@ -100,11 +112,15 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
 // for a slot of equal bits.
 void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     const size_t ranges = rangeCount(cornerCount);
-    const size_t partitionCount = partitions.size();
     std::vector<uint32_t> cursors(ranges * partitionCount, 0);
+    while (windowTables.size() < 2 * ranges) {
+        windowTables.emplace_back();
+        windowTables.back().reset(WeldTable::kWindowCorners);
+    }
     onAllCores(ranges, [&](size_t range) {
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
-        weldWindows(span.begin, span.end, cursors.data() + range * partitionCount);
+        weldWindows(span.begin, span.end, cursors.data() + range * partitionCount,
+                    &windowTables[2 * range]);
     });
     filedStarts.assign(partitionCount + 1, 0);
     uint32_t total = 0;
@@ -135,10 +151,11 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
 // either holds is not filed: it notes in vertexOf the filed corner of its
 // key, whose answer it takes after the look-up, since both would find the
 // same. A filed corner keeps its hash bits in found until it is filed;
-// counts gets the filed corners of each partition.
-void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* counts) {
+// counts gets the filed corners of each partition. windows are the range's
+// two tables.
+void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* counts,
+                                     WeldTable* windows) {
     const RecordCorners corners(chunkRecords);
-    WeldTable windows[2];
     uint32_t windowBegins[2] = {begin, begin};
     size_t current = 1;
     windows[1].reset(0);
@@ -185,6 +202,59 @@ void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* cou
     }
 }
 
+// Grows the tables before the look-up, so that none grows while it is
+// searched: a partition meets at most as many new keys as it has filed
+// corners, and a table is kept at most three quarters full, which keeps
+// probe runs short.
+void RecordStreamWelder::makeRoomForFiled() {
+    size_t most = 0;
+    for (size_t p = 0; p < partitionCount; ++p) {
+        most = std::max<size_t>(most, usedSlots[p] + filedStarts[p + 1] - filedStarts[p]);
+    }
+    size_t size = slotsPerPartition;
+    while (4 * most > 3 * size) size *= 2;
+    if (size != slotsPerPartition) growTables(size);
+}
+
+// Every table grows to slotCount slots where the block lies, the block
+// itself extended by moving its pages rather than copying them, so that the
+// old tables and the new never take memory side by side. Partition p moves
+// from p * old to p * new: those whose new place lies past the old place of
+// every partition not yet moved go first, all at once, then the next lower
+// run; only partition 0 overlaps its own old place, and goes last, from a
+// copy. The hash bits in each slot place it again without reading any
+// vertex.
+void RecordStreamWelder::growTables(size_t slotCount) {
+    const size_t oldCount = slotsPerPartition;
+    const size_t factor = slotCount / oldCount;
+    slots.resize(partitionCount * slotCount);
+    slotsPerPartition = slotCount;
+    Slot* const all = slots.data();
+    auto move = [&](size_t p, const Slot* old) {
+        Slot* const table = all + p * slotCount;
+        std::fill(table, table + slotCount, Slot{0, kWithoutKey});
+        for (size_t i = 0; i < oldCount; ++i) {
+            if (old[i].firstCorner == kWithoutKey) continue;
+            size_t at = old[i].hashBits & (slotCount - 1);
+            while (table[at].firstCorner != kWithoutKey) at = (at + 1) & (slotCount - 1);
+            table[at] = old[i];
+        }
+    };
+    for (size_t end = partitionCount, begin; end > 1; end = begin) {
+        begin = std::max<size_t>(1, (end + factor - 1) / factor);
+        const size_t tasks = std::clamp<size_t>((end - begin) * slotCount / kCornersPerRange, 1,
+                                                std::min(end - begin, kMostRanges));
+        onAllCores(tasks, [&](size_t task) {
+            const size_t last = begin + (end - begin) * (task + 1) / tasks;
+            for (size_t p = begin + (end - begin) * task / tasks; p < last; ++p) {
+                move(p, all + p * oldCount);
+            }
+        });
+    }
+    const std::vector<Slot> first(all, all + oldCount);
+    move(0, first.data());
+}
+
 // A corner's table slot is fetched ahead, from the hash bits filed with it;
 // its record is read only when a slot's bits equal them, which is nearly
 // always a key seen before. A partition gets a few dozen corners of a
@@ -192,37 +262,35 @@ void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* cou
 // filed corners of neighbouring partitions follow one another.
 void RecordStreamWelder::lookUp(size_t firstPartition, size_t lastPartition) {
     constexpr size_t kSlotAhead = 8;
-    for (size_t p = firstPartition; p < lastPartition; ++p) {
-        if (partitions[p].slots.empty()) partitions[p].slots.assign(16, Slot{0, kWithoutKey});
-    }
     const size_t end = filedStarts[lastPartition];
+    const size_t mask = slotsPerPartition - 1;
     size_t aheadPartition = firstPartition;
     auto fetchAhead = [&](size_t i) {
         while (filedStarts[aheadPartition + 1] <= i) ++aheadPartition;
-        const Partition& partition = partitions[aheadPartition];
-        prefetch(&partition.slots[slotOf(partition, filed[i].hashBits)]);
+        prefetch(tableOf(aheadPartition) + (filed[i].hashBits & mask));
     };
     size_t i = filedStarts[firstPartition];
     for (size_t ahead = i; ahead < std::min(end, i + kSlotAhead); ++ahead) fetchAhead(ahead);
     for (size_t p = firstPartition; p < lastPartition; ++p) {
-        Partition& partition = partitions[p];
         for (; i < filedStarts[p + 1]; ++i) {
             if (i + kSlotAhead < end) fetchAhead(i + kSlotAhead);
-            found[filed[i].corner] = findOrInsert(partition, filed[i]);
+            found[filed[i].corner] = findOrInsert(uint32_t(p), filed[i]);
         }
     }
 }
 
-uint32_t RecordStreamWelder::findOrInsert(Partition& partition, const HashedCorner& filedCorner) {
-    const size_t mask = partition.slots.size() - 1;
+// The table has room (makeRoomForFiled).
+uint32_t RecordStreamWelder::findOrInsert(uint32_t partition, const HashedCorner& filedCorner) {
+    Slot* const table = tableOf(partition);
+    const size_t mask = slotsPerPartition - 1;
     Key key;
     bool keyRead = false;
-    for (size_t at = slotOf(partition, filedCorner.hashBits);; at = (at + 1) & mask) {
-        Slot& slot = partition.slots[at];
+    for (size_t at = filedCorner.hashBits & mask;; at = (at + 1) & mask) {
+        Slot& slot = table[at];
         if (slot.firstCorner == kWithoutKey) {
             const uint32_t corner = chunkFirstCorner + filedCorner.corner;
             slot = Slot{filedCorner.hashBits, corner};
-            if (4 * ++partition.used > 3 * partition.slots.size()) grow(partition);
+            ++usedSlots[partition];
             return corner;
         }
         if (slot.hashBits != filedCorner.hashBits) continue;
@@ -234,14 +302,13 @@ uint32_t RecordStreamWelder::findOrInsert(Partition& partition, const HashedCorn
     }
 }
 
-// A corner of an earlier chunk is compared as its vertex, which the
-// interleaved array holds.
+// A corner of an earlier chunk is compared as its vertex.
 bool RecordStreamWelder::sameKey(const Key& key, uint32_t corner) const {
     Key other;
     if (corner >= chunkFirstCorner) {
         RecordCorners(chunkRecords).key(corner - chunkFirstCorner, other);
     } else {
-        const float* v = interleaved.data() + 6 * size_t(indices[corner]);
+        const float* v = vertexData.data() + 6 * size_t(indices[corner]);
         const float values[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
         other.set(values);
     }
@@ -264,13 +331,13 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
         }
         firstVertex[range + 1] = owned;
     });
-    firstVertex[0] = uint32_t(interleaved.size() / 6);
+    firstVertex[0] = vertexTotal;
     for (size_t range = 0; range < ranges; ++range) firstVertex[range + 1] += firstVertex[range];
-    // Within the capacity reserved, so the array never moves.
-    const size_t oldSize = interleaved.size();
-    prefaultInParallel(interleaved.data() + oldSize,
-                       (6 * size_t(firstVertex[ranges]) - oldSize) * sizeof(float));
-    interleaved.resize(6 * size_t(firstVertex[ranges]));
+    // Between look-ups, so the block may move.
+    const size_t oldSize = vertexData.size();
+    vertexData.resize(6 * size_t(firstVertex[ranges]));
+    prefaultInParallel(vertexData.data() + oldSize, (vertexData.size() - oldSize) * sizeof(float));
+    vertexTotal = firstVertex[ranges];
     indices.resize(size_t(chunkFirstCorner) + cornerCount);
     const RecordCorners corners(chunkRecords);
     onAllCores(ranges, [&](size_t range) {
@@ -280,7 +347,7 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
             if (found[q] != chunkFirstCorner + q) continue;
             const Float3 position = corners.position(q);
             const Float3 normal = corners.normal(q);
-            float* out = interleaved.data() + 6 * size_t(vertex);
+            float* out = vertexData.data() + 6 * size_t(vertex);
             out[0] = position.x, out[1] = position.y, out[2] = position.z;
             out[3] = normal.x, out[4] = normal.y, out[5] = normal.z;
             vertexOf[q] = vertex++;
@@ -300,24 +367,6 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
 // still spread a partition's keys over its table.
 uint32_t RecordStreamWelder::partitionOfHash(uint64_t hash) const {
     return partitionBits == 0 ? 0 : uint32_t(hash >> (64 - partitionBits));
-}
-
-size_t RecordStreamWelder::slotOf(const Partition& partition, uint32_t hashBits) {
-    return hashBits & (partition.slots.size() - 1);
-}
-
-// Kept at most three quarters full; the hash bits in each slot place it
-// again without reading any vertex.
-void RecordStreamWelder::grow(Partition& partition) {
-    std::vector<Slot> old(2 * partition.slots.size(), Slot{0, kWithoutKey});
-    old.swap(partition.slots);
-    const size_t mask = partition.slots.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.firstCorner == kWithoutKey) continue;
-        size_t at = slotOf(partition, slot.hashBits);
-        while (partition.slots[at].firstCorner != kWithoutKey) at = (at + 1) & mask;
-        partition.slots[at] = slot;
-    }
 }
 
 }  // namespace stlmesh

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <stlmesh/MappedArray.h>
+
 #include "WeldKey.h"
+#include "WeldTable.h"
 
 namespace stlmesh {
 
@@ -28,17 +31,31 @@ namespace stlmesh {
 // record while it is in the chunk, and against its vertex as the
 // interleaved array holds it after. New vertices are numbered in corner
 // order once the whole chunk is looked up.
+//
+// The tables, the vertices and the chunk's scratch lie in blocks of the
+// welder's own (MappedArray), given back to the system whole, whichever
+// thread ran the weld, and helper threads allocate nothing.
 class RecordStreamWelder {
 public:
-    // recordCount bounds the records that will be fed in all; the arrays are
+    // recordCount bounds the records that will be fed in all; indices is
     // reserved for it up front (memory is mapped only as it is written), so
-    // that they never move while they grow.
-    RecordStreamWelder(uint64_t recordCount, std::vector<float>& interleaved,
-                       std::vector<uint32_t>& indices);
+    // that it never moves while it grows.
+    RecordStreamWelder(uint64_t recordCount, std::vector<uint32_t>& indices);
+    RecordStreamWelder(const RecordStreamWelder&) = delete;
+    RecordStreamWelder& operator=(const RecordStreamWelder&) = delete;
 
     // Welds the next records, given in file order. records holds
     // recordCount records of 50 bytes.
     void weldRecords(const unsigned char* records, uint32_t recordCount);
+
+    // Gives back the tables and the scratch once the last records are
+    // welded, keeping only the vertices.
+    void finish();
+
+    // The vertices so far, six floats each (position, then normal), valid
+    // until the next weldRecords.
+    const float* interleavedVertices() const { return vertexData.data(); }
+    uint32_t vertexCount() const { return vertexTotal; }
 
     // Corner numbers then stay below 2^31, clear of the tables' markers.
     static constexpr uint64_t kMostRecords = (uint64_t(1) << 31) / 3 - 1;
@@ -58,44 +75,55 @@ private:
         uint32_t hashBits;
     };
 
-    struct Partition {
-        std::vector<Slot> slots;
-        size_t used = 0;
-    };
-
     static constexpr uint32_t kWithoutKey = UINT32_MAX;
     // A partition number no partition has: the corner's key was met before
     // in its window.
     static constexpr uint32_t kSeenInWindow = UINT32_MAX - 1;
 
     void fileByPartition(uint32_t cornerCount);
-    void weldWindows(uint32_t begin, uint32_t end, uint32_t* counts);
+    void weldWindows(uint32_t begin, uint32_t end, uint32_t* counts, WeldTable* windows);
+    void makeRoomForFiled();
+    void growTables(size_t slotCount);
     void lookUp(size_t firstPartition, size_t lastPartition);
-    uint32_t findOrInsert(Partition& partition, const HashedCorner& filedCorner);
+    uint32_t findOrInsert(uint32_t partition, const HashedCorner& filedCorner);
     bool sameKey(const Key& key, uint32_t corner) const;
     void numberNewVertices(uint32_t cornerCount);
     uint32_t partitionOfHash(uint64_t hash) const;
-    static void grow(Partition& partition);
-    static size_t slotOf(const Partition& partition, uint32_t hashBits);
+    Slot* tableOf(size_t partition) { return slots.data() + partition * slotsPerPartition; }
 
-    std::vector<float>& interleaved;
     std::vector<uint32_t>& indices;
     uint32_t partitionBits;
+    size_t partitionCount;
     uint64_t seed;
-    std::vector<Partition> partitions;
+    MappedArray<float> vertexData;
+    uint32_t vertexTotal = 0;
+
+    // Every partition's table has the same size, a power of two, partition
+    // p's from p * slotsPerPartition: the hash spreads the keys evenly over
+    // the partitions, and one block of equal tables grows in place, without
+    // a second block beside it (growTables).
+    MappedArray<Slot> slots;
+    size_t slotsPerPartition = 16;
+    std::vector<uint32_t> usedSlots;  // per partition
+
+    // Two window tables for each range of a pass, made on the calling thread
+    // and kept for the next chunk: a table a helper thread made would come
+    // from a heap the C library makes for that thread, with address space
+    // reserved of its own.
+    std::vector<WeldTable> windowTables;
 
     // Chunk scratch, per corner of the chunk (numbered from the chunk's
-    // first, chunkFirstCorner in the file).
+    // first, chunkFirstCorner in the file), kept for the next chunk.
     const unsigned char* chunkRecords = nullptr;
     uint32_t chunkFirstCorner = 0;
-    std::vector<uint32_t> partitionOf;
-    std::vector<HashedCorner> filed;
+    MappedArray<uint32_t> partitionOf;
+    MappedArray<HashedCorner> filed;
     std::vector<uint32_t> filedStarts;
     // The file's first corner of each corner's key.
-    std::vector<uint32_t> found;
+    MappedArray<uint32_t> found;
     // A corner's vertex once numbered; before, for a corner met again in its
     // window or the one before, the filed corner of its key.
-    std::vector<uint32_t> vertexOf;
+    MappedArray<uint32_t> vertexOf;
 };
 
 }  // namespace stlmesh

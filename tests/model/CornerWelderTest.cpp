@@ -161,17 +161,17 @@ void expectChunkedWeldIsTheWholeWeld(const std::vector<Facet>& soup) {
                         whole.normals.begin() + 3 * v + 3);
     }
     for (uint32_t chunk : {1u, 7u, 1000u, 6667u, records}) {
-        std::vector<float> interleaved;
         std::vector<uint32_t> indices;
-        RecordStreamWelder welder(records, interleaved, indices);
+        RecordStreamWelder welder(records, indices);
         const auto* bytes = reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset;
         for (uint32_t done = 0; done < records; done += chunk) {
             welder.weldRecords(bytes + size_t(done) * kBinaryRecordBytes,
                                std::min(chunk, records - done));
         }
         EXPECT_EQ(indices, whole.indices) << "chunks of " << chunk;
-        ASSERT_EQ(interleaved.size(), expected.size()) << "chunks of " << chunk;
-        EXPECT_EQ(0, std::memcmp(interleaved.data(), expected.data(), 4 * expected.size()))
+        ASSERT_EQ(6 * size_t(welder.vertexCount()), expected.size()) << "chunks of " << chunk;
+        EXPECT_EQ(0,
+                  std::memcmp(welder.interleavedVertices(), expected.data(), 4 * expected.size()))
             << "chunks of " << chunk;
     }
 }

@@ -338,7 +338,9 @@ private:
                      std::vector<uint32_t>& newIndices, std::vector<float>& newInterleaved);
     void releaseMeshArrays();
     void rebuildInterleavedArray();
-    void splitInterleavedArray();
+    // Fills the vertex and normal arrays from vertexCount vertices of six
+    // floats each (position, then normal).
+    void splitInterleavedVertices(const float* interleaved, size_t vertexCount);
     static void interleave(const std::vector<float>& vertices, const std::vector<float>& normals,
                            std::vector<float>& interleaved);
     // False when memory ran out, leaving the mesh as it was.
