@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include <stlmesh/HelperThread.h>
 #include <stlmesh/ParallelFor.h>
 #include <stlmesh/WorkerPool.h>
 
@@ -50,18 +51,13 @@ private:
 
 // Threads started for one job, where the pool is busy with another.
 void runOnNewThreads(ParallelJob& job, size_t workers) {
-    std::vector<std::thread> helpers;
-    helpers.reserve(workers - 1);
-    for (size_t i = 1; i < workers; ++i) {
-        // A thread that cannot be started leaves its share to the others.
-        try {
-            helpers.emplace_back([&job] { job.runTasks(); });
-        } catch (...) {
-            break;
-        }
-    }
+    const std::function<void()> work = [&job] { job.runTasks(); };
+    std::vector<HelperThread> helpers(workers - 1);
+    size_t started = 0;
+    // A thread that cannot be started leaves its share to the others.
+    while (started < helpers.size() && helpers[started].start(work)) ++started;
     job.runTasks();
-    for (std::thread& helper : helpers) helper.join();
+    for (size_t i = 0; i < started; ++i) helpers[i].join();
 }
 
 }  // namespace
@@ -114,25 +110,23 @@ void runTogether(const std::function<void()>& first, const std::function<void()>
         return;
     }
     std::exception_ptr firstFailure;
-    std::thread helper;
-    try {
-        helper = std::thread([&] {
-            try {
-                first();
-            } catch (...) {
-                firstFailure = std::current_exception();
-            }
-        });
-    } catch (...) {
-        first();
-    }
+    const std::function<void()> guardedFirst = [&] {
+        try {
+            first();
+        } catch (...) {
+            firstFailure = std::current_exception();
+        }
+    };
+    HelperThread helper;
+    const bool started = helper.start(guardedFirst);
+    if (!started) guardedFirst();
     std::exception_ptr secondFailure;
     try {
         second();
     } catch (...) {
         secondFailure = std::current_exception();
     }
-    if (helper.joinable()) helper.join();
+    if (started) helper.join();
     if (firstFailure) std::rethrow_exception(firstFailure);
     if (secondFailure) std::rethrow_exception(secondFailure);
 }

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <thread>
 
+#include <stlmesh/HelperThread.h>
 #include <stlmesh/WorkerPool.h>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -63,11 +63,9 @@ bool WorkerPool::tryRun(ParallelJob& newJob, size_t workers) {
 // A thread that cannot be started leaves its share to the others.
 void WorkerPool::growTo(size_t helperCount) {
     while (helpers < helperCount) {
-        try {
-            std::thread(&WorkerPool::serve, this).detach();
-        } catch (...) {
-            return;
-        }
+        HelperThread helper;
+        if (!helper.start(serveForever)) return;
+        helper.detach();
         const std::lock_guard<std::mutex> guard(lock);
         ++helpers;
     }

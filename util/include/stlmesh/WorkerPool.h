@@ -46,6 +46,9 @@ private:
     void growTo(size_t helperCount);
     void serve();
 
+    // What every helper runs, kept for as long as they run.
+    const std::function<void()> serveForever = [this] { serve(); };
+
     std::mutex use;   // held while the pool serves a job
     std::mutex lock;  // guards everything below
     std::condition_variable wake;
