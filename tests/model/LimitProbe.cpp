@@ -8,9 +8,18 @@
 //   stl_limit_probe build HEADROOM_MB FILE
 //       reads FILE, caps the address space: the builds and setMesh must
 //       leave the mesh as it was, and the smoothing say that it did not run
+//   stl_limit_probe peak main|helper FILE
+//       reads FILE on the main thread or on a thread of its own and prints
+//       the resident bytes the read added at its peak
+//   stl_limit_probe fits BYTES main|helper FILE
+//       caps the address space at BYTES above what the process holds, then
+//       reads FILE as above: the read must succeed
+//
+// The first two run with one heap only, since the address space that other
+// threads' heaps reserve would otherwise serve a capped step unseen; the
+// last two run as any program does.
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +29,7 @@
 #endif
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stlmesh/StlModel.h>
@@ -28,18 +38,44 @@ using stlmesh::StlModel;
 
 namespace {
 
+// A "Vm...:  1234 kB" line of /proc/self/status, in bytes; 0 when absent.
+uint64_t statusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size(), field) == 0)
+            return std::stoull(line.substr(field.size() + 1)) * 1024;
+    }
+    return 0;
+}
+
+void capAddressSpace(uint64_t headroom) {
+    const rlim_t limit = rlim_t(statusBytes("VmSize:") + headroom);
+    const rlimit bounds{limit, limit};
+    setrlimit(RLIMIT_AS, &bounds);
+}
+
 // Free memory the heap kept would let a capped step go on unseen: it is
 // given back first.
 void limitAddressSpace(uint64_t headroom) {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
-    std::ifstream statm("/proc/self/statm");
-    uint64_t pages = 0;
-    statm >> pages;
-    const rlim_t limit = rlim_t(pages * uint64_t(sysconf(_SC_PAGESIZE)) + headroom);
-    const rlimit bounds{limit, limit};
-    setrlimit(RLIMIT_AS, &bounds);
+    capAddressSpace(headroom);
+}
+
+// Reads path on the main thread or on a thread started for it, as a
+// program that reads in the background does; the complaint, if any.
+std::string readOn(const std::string& thread, const char* path) {
+    StlModel model;
+    bool read = false;
+    if (thread == "helper") {
+        std::thread([&] { read = model.read(path); }).join();
+    } else {
+        read = model.read(path);
+    }
+    if (!read) return "read failed: " + model.getErrorMessage();
+    return model.triangleCount() > 0 ? "" : "no triangles";
 }
 
 std::string readFailsAndKeepsTheMesh(uint64_t headroom, const char* small, const char* big) {
@@ -79,17 +115,29 @@ std::string buildsKeepTheMesh(uint64_t headroom, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    // One heap only: the address space that other threads' heaps reserve
-    // would otherwise serve a capped step unseen.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     const std::string mode = argc > 2 ? argv[1] : "";
+#ifdef __GLIBC__
+    if (mode == "read" || mode == "build") mallopt(M_ARENA_MAX, 1);
+#endif
     const uint64_t headroom = argc > 2 ? uint64_t(std::atoll(argv[2])) << 20 : 0;
-    std::string complaint = "usage: stl_limit_probe read|build HEADROOM_MB FILE...";
+    std::string complaint =
+        "usage: stl_limit_probe read|build HEADROOM_MB FILE... | peak THREAD FILE | "
+        "fits BYTES THREAD FILE";
     if (mode == "read" && argc == 5)
         complaint = readFailsAndKeepsTheMesh(headroom, argv[3], argv[4]);
     if (mode == "build" && argc == 4) complaint = buildsKeepTheMesh(headroom, argv[3]);
+    if (mode == "peak" && argc == 4) {
+        const uint64_t before = statusBytes("VmRSS:");
+        complaint = readOn(argv[2], argv[3]);
+        if (complaint.empty()) {
+            std::printf("peak %llu", (unsigned long long)(statusBytes("VmHWM:") - before));
+            return 0;
+        }
+    }
+    if (mode == "fits" && argc == 5) {
+        capAddressSpace(uint64_t(std::atoll(argv[2])));
+        complaint = readOn(argv[3], argv[4]);
+    }
     std::fputs(complaint.c_str(), stdout);
     return complaint.empty() ? 0 : 1;
 }

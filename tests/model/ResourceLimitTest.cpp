@@ -122,6 +122,25 @@ TEST(ResourceLimit, ABuildThatRunsOutOfMemoryLeavesTheMeshAsItWas) {
     EXPECT_EQ(runProbe({"build", "2", big}), "");
 }
 
+// Reads in a fresh process, from its main thread and from a thread of its
+// own, with the address space capped at twice what the read adds at its
+// peak, as batch systems and thumbnailers cap a program's (ulimit -v): the
+// heaps the C library makes for the weld's helper threads reserve address
+// space of their own, and a read that left its blocks to them failed under
+// such a cap from run to run. Several runs each.
+TEST(ResourceLimit, AReadSucceedsWithinTwiceItsPeakOfAddressSpace) {
+    const std::string chunked = fixtures::writeFile(
+        "limit_fits.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(1100000)));
+    for (const char* thread : {"main", "helper"}) {
+        const std::string measured = runProbe({"peak", thread, chunked});
+        ASSERT_EQ(measured.rfind("peak ", 0), 0u) << measured;
+        const std::string cap = std::to_string(2 * std::stoull(measured.substr(5)));
+        for (int run = 0; run < 3; ++run)
+            EXPECT_EQ(runProbe({"fits", cap, thread, chunked}), "") << thread << ", run " << run;
+    }
+    std::remove(chunked.c_str());
+}
+
 // "solid" and a gigabyte of NUL bytes (a sparse file): one line without an
 // end, which must be followed in pieces rather than held.
 TEST(ResourceLimit, AnEndlessLineIsReadWithinBoundedMemory) {
