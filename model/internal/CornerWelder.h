@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <stlmesh/Float3.h>
 #include <stlmesh/HugePages.h>
 #include <stlmesh/ParallelFor.h>
+#include <stlmesh/TaskScratch.h>
 
 #include "WeldTable.h"
 
@@ -131,6 +133,7 @@ private:
     static void weldBucket(const Plan& plan, const Entry* first, const Entry* last,
                            WeldTable& table, uint32_t* representative);
     static size_t emitChunkCount(uint32_t cornerCount);
+    static size_t threadsFor(uint32_t cornerCount);
     template <class Task>
     static void inParallel(uint32_t cornerCount, size_t taskCount, const Task& task);
     static void emitInChunks(const Corners& corners, const std::vector<uint32_t>& chunkBegins,
@@ -228,9 +231,13 @@ std::vector<uint32_t> CornerWelder<Corners>::weldWindows(const Corners& corners,
                                                          BucketNumber* buckets,
                                                          uint32_t* representative) {
     std::vector<uint32_t> counts(size_t(plan.chunkCount) * plan.bucketCount(), 0);
+    TaskScratch<std::array<Window, 2>> scratch(threadsFor(plan.cornerCount), [](auto& pair) {
+        for (Window& window : pair) window.reset(kCornersPerWindow);
+    });
     inParallel(plan.cornerCount, plan.chunkCount, [&](size_t chunk) {
         uint32_t* chunkCounts = counts.data() + chunk * plan.bucketCount();
-        Window windows[2];
+        const auto lent = scratch.borrow();
+        std::array<Window, 2>& windows = *lent;
         windows[1].reset(0);
         const uint32_t chunkEnd = plan.chunkBegin(chunk + 1);
         for (uint32_t begin = plan.chunkBegin(chunk), current = 0; begin < chunkEnd; current ^= 1) {
@@ -343,8 +350,15 @@ void CornerWelder<Corners>::weldBuckets(const Plan& plan, const std::vector<uint
                                         uint32_t* representative) {
     const size_t bucketCount = lastBucket - firstBucket;
     const size_t taskCount = std::min<size_t>(bucketCount, plan.chunkCount * 2);
+    uint32_t mostEntries = 0;
+    for (uint32_t bucket = firstBucket; bucket < lastBucket; ++bucket) {
+        mostEntries = std::max(mostEntries, starts[bucket + 1] - starts[bucket]);
+    }
+    TaskScratch<WeldTable> tables(threadsFor(plan.cornerCount),
+                                  [&](WeldTable& table) { table.reset(mostEntries); });
     inParallel(plan.cornerCount, taskCount, [&](size_t task) {
-        WeldTable table;
+        const auto lent = tables.borrow();
+        WeldTable& table = *lent;
         const size_t taskFirst = firstBucket + bucketCount * task / taskCount;
         const size_t taskLast = firstBucket + bucketCount * (task + 1) / taskCount;
         for (size_t bucket = taskFirst; bucket < taskLast; ++bucket) {
@@ -400,13 +414,17 @@ void CornerWelder<Corners>::weldBucket(const Plan& plan, const Entry* first, con
 // of CPU against 4 threads' 260 ms, for 80 against 89 ms wall), so threads
 // beyond four come one per half million corners.
 template <class Corners>
-template <class Task>
-void CornerWelder<Corners>::inParallel(uint32_t cornerCount, size_t taskCount, const Task& task) {
+size_t CornerWelder<Corners>::threadsFor(uint32_t cornerCount) {
     constexpr uint32_t kCornersPerThread = 1 << 19;
     constexpr size_t kFewestThreads = 4;
-    const size_t threads = std::min(
-        parallelWorkerCount(), std::max<size_t>(kFewestThreads, cornerCount / kCornersPerThread));
-    parallelFor(taskCount, task, threads);
+    return std::min(parallelWorkerCount(),
+                    std::max<size_t>(kFewestThreads, cornerCount / kCornersPerThread));
+}
+
+template <class Corners>
+template <class Task>
+void CornerWelder<Corners>::inParallel(uint32_t cornerCount, size_t taskCount, const Task& task) {
+    parallelFor(taskCount, task, threadsFor(cornerCount));
 }
 
 template <class Corners>

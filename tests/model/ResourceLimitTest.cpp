@@ -128,17 +128,24 @@ TEST(ResourceLimit, ABuildThatRunsOutOfMemoryLeavesTheMeshAsItWas) {
 // heaps the C library makes for the weld's helper threads reserve address
 // space of their own, and a read that left its blocks to them failed under
 // such a cap from run to run. Several runs each.
+// A file read whole and one read in chunks.
 TEST(ResourceLimit, AReadSucceedsWithinTwiceItsPeakOfAddressSpace) {
+    const std::string whole = fixtures::writeFile(
+        "limit_fits_whole.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(400000)));
     const std::string chunked = fixtures::writeFile(
-        "limit_fits.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(1100000)));
-    for (const char* thread : {"main", "helper"}) {
-        const std::string measured = runProbe({"peak", thread, chunked});
-        ASSERT_EQ(measured.rfind("peak ", 0), 0u) << measured;
-        const std::string cap = std::to_string(2 * std::stoull(measured.substr(5)));
-        for (int run = 0; run < 3; ++run)
-            EXPECT_EQ(runProbe({"fits", cap, thread, chunked}), "") << thread << ", run " << run;
+        "limit_fits_chunked.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(1100000)));
+    for (const std::string& path : {whole, chunked}) {
+        for (const char* thread : {"main", "helper"}) {
+            const std::string measured = runProbe({"peak", thread, path});
+            ASSERT_EQ(measured.rfind("peak ", 0), 0u) << measured;
+            const std::string cap = std::to_string(2 * std::stoull(measured.substr(5)));
+            for (int run = 0; run < 3; ++run) {
+                EXPECT_EQ(runProbe({"fits", cap, thread, path}), "")
+                    << path << ", " << thread << " thread, run " << run;
+            }
+        }
+        std::remove(path.c_str());
     }
-    std::remove(chunked.c_str());
 }
 
 // "solid" and a gigabyte of NUL bytes (a sparse file): one line without an
