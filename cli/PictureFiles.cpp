@@ -19,6 +19,10 @@ using stlmesh::StlModel;
 
 namespace {
 
+uint32_t sampledTriangles(const ModelPortion& portion) {
+    return portion.sampledTriangles == 0 ? portion.maxTriangles : portion.sampledTriangles;
+}
+
 // The whole model, or a sample of an STL file larger than the portion; both
 // read by the library. The other formats have no sampled read.
 bool readModel(ToolStreams& streams, const std::string& inPath, const ModelPortion& portion,
@@ -28,7 +32,8 @@ bool readModel(ToolStreams& streams, const std::string& inPath, const ModelPorti
     meshFormatOfPath(inPath, format);
     const bool read = portion.maxTriangles == 0 || format != MeshFormat::stl
                           ? readMeshFile(model, inPath.c_str())
-                          : model.readSample(inPath.c_str(), portion.maxTriangles, spread);
+                          : model.readSample(inPath.c_str(), portion.maxTriangles,
+                                             sampledTriangles(portion), spread);
     if (!read) reportFileError(streams.err, inPath, model.errorText());
     return read;
 }

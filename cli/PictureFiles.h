@@ -12,6 +12,8 @@ struct ModelPortion {
     // 0: every triangle; otherwise about this many at most, sampled from
     // the file by the library (StlModel::readSample).
     uint32_t maxTriangles = 0;
+    // The sample of a file too large to draw whole; 0 for maxTriangles.
+    uint32_t sampledTriangles = 0;
 };
 
 // Reads the STL file `inPath`, draws it with `options` and writes the PNG

@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <memory>
 
 #include "CheckedOptions.h"
@@ -12,6 +13,15 @@ namespace {
 // whole, few enough that a huge file is drawn in about the time of one of
 // those, within bounded memory.
 const uint32_t defaultThumbnailTriangles = 1000000;
+
+// A larger file is drawn from a sample of four triangles a pixel (at least
+// 65536), whose corners cover the picture with splats of a pixel or two: at
+// 256 pixels a sample of 262144 is read and drawn in half the time of one
+// of a million, and looks the same.
+uint32_t sampleForPicture(int size, uint32_t maxTriangles) {
+    const uint64_t wanted = std::max<uint64_t>(4 * uint64_t(size) * uint64_t(size), 65536);
+    return uint32_t(std::min<uint64_t>(wanted, maxTriangles));
+}
 
 struct ThumbnailRequest {
     int size = 256;
@@ -48,8 +58,10 @@ SubcommandRun setUpThumbnail(CLI::App& command) {
     command.add_option("IN", request->inPath, "STL file to draw")->required();
     command.add_option("OUT", request->outPath, "PNG file to write")->required();
     addWholeNumberOption(command, "--max-triangles", request->portion.maxTriangles,
-                         "Draw about N triangles at most, evenly spread over the file (default " +
-                             std::to_string(request->portion.maxTriangles) + ")",
+                         "Draw a file of up to N triangles whole (default " +
+                             std::to_string(request->portion.maxTriangles) +
+                             "), a larger one from an evenly spread sample, at most four "
+                             "triangles a pixel",
                          1, 100000000);
     command.add_flag("--no-color", request->noColor,
                      "Draw every facet in the material's colour, not the file's colours");
@@ -60,8 +72,10 @@ SubcommandRun setUpThumbnail(CLI::App& command) {
     return [request](ToolStreams& streams) {
         if (!outputTargetsAreSafe(streams.err, {request->inPath}, {request->outPath}))
             return int(kExitUsageError);
+        ModelPortion portion = request->portion;
+        portion.sampledTriangles = sampleForPicture(request->size, portion.maxTriangles);
         OffscreenRenderer renderer;
         return writePicture(streams, renderer, request->inPath, request->outPath,
-                            thumbnailOptions(request->size, !request->noColor), request->portion);
+                            thumbnailOptions(request->size, !request->noColor), portion);
     };
 }

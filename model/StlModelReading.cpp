@@ -130,12 +130,18 @@ uint64_t streamPosition(std::FILE* file) {
 
 bool StlModel::read(const char* path) {
     double spread = 1.0;
-    return readFile(path, kWholeFile, spread);
+    return readFile(path, kWholeFile, 0, spread);
 }
 
 bool StlModel::readSample(const char* path, uint32_t maxTriangles, double& spread) {
+    return readSample(path, maxTriangles, maxTriangles, spread);
+}
+
+bool StlModel::readSample(const char* path, uint32_t maxTriangles, uint32_t sampledTriangles,
+                          double& spread) {
     spread = 1.0;
-    return readFile(path, std::max<uint32_t>(maxTriangles, 1), spread);
+    const uint32_t most = std::max<uint32_t>(maxTriangles, 1);
+    return readFile(path, most, std::clamp<uint32_t>(sampledTriangles, 1, most), spread);
 }
 
 uint64_t StlModel::sampleWholeTextBytes(uint32_t maxTriangles) {
@@ -144,7 +150,8 @@ uint64_t StlModel::sampleWholeTextBytes(uint32_t maxTriangles) {
 
 // The file is opened once: the type check, the encoding test and the reader
 // all work on the same open file.
-bool StlModel::readFile(const char* path, uint64_t mostTriangles, double& spread) {
+bool StlModel::readFile(const char* path, uint64_t mostTriangles, uint32_t sampledTriangles,
+                        double& spread) {
     return loadFrom(path, "a STL file", [&](const InputFile& file, StlModel& loaded, std::string&) {
         unsigned char head[kStlHeadBytes];
         const size_t headBytes = file.readAt(0, head, sizeof head);
@@ -152,9 +159,10 @@ bool StlModel::readFile(const char* path, uint64_t mostTriangles, double& spread
         loaded.facts =
             stlFileFactsOf(head, headBytes, file.size(), encoding != StlEncoding::binary);
         if (encoding == StlEncoding::binary) {
-            spread = loaded.readBinary(file, mostTriangles);
+            spread = loaded.readBinary(file, mostTriangles, sampledTriangles);
         } else {
-            spread = loaded.readAscii(file, encoding == StlEncoding::asciiAnyCase, mostTriangles);
+            spread = loaded.readAscii(file, encoding == StlEncoding::asciiAnyCase, mostTriangles,
+                                      sampledTriangles);
         }
         return true;
     });
@@ -202,7 +210,8 @@ bool StlModel::loadFrom(const char* path, const std::string& fileWords, const Lo
 // The text is parsed block by block into a compact soup (positions and the
 // facet of each corner), which is then welded where it lies. A text too long
 // for the triangles asked gives a soup of facets from all over it instead.
-double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles) {
+double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles,
+                           uint32_t sampledTriangles) {
     FacetSoup soup;
     double spread = 1.0;
     if (mostTriangles == kWholeFile ||
@@ -211,7 +220,7 @@ double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64
             .parseFile(file.stream(), file.size());
     } else {
         spread = sampleAsciiFacets(file, streamPosition(file.stream()), keywordsInAnyCase,
-                                   uint32_t(mostTriangles), soup);
+                                   sampledTriangles, soup);
     }
     facts.malformedFacets = fanOutFacets(soup.positions, soup.cornerFacets, soup.faceNormals);
     faceNormals.swap(soup.faceNormals);
@@ -228,7 +237,8 @@ double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64
 // they lie, which is fastest; larger ones are read and welded a chunk at a
 // time, so the file is never held whole. Both give the same bits. A file
 // with more records than asked gives records spread evenly over it.
-double StlModel::readBinary(const InputFile& file, uint64_t mostTriangles) {
+double StlModel::readBinary(const InputFile& file, uint64_t mostTriangles,
+                            uint32_t sampledTriangles) {
     // Never trust the count: read and allocate only what the file holds.
     const uint64_t recordCount =
         std::min({readRecordCount(file.stream()), binaryRecordsPresent(file.size()),
@@ -238,8 +248,8 @@ double StlModel::readBinary(const InputFile& file, uint64_t mostTriangles) {
     const StlColorScheme scheme = colorSchemeOfHeader(header);
     double spread = 1.0;
     if (recordCount > mostTriangles) {
-        readBinarySample(file, recordCount, uint32_t(mostTriangles), scheme);
-        spread = double(recordCount) / double(mostTriangles);
+        readBinarySample(file, recordCount, sampledTriangles, scheme);
+        spread = double(recordCount) / double(sampledTriangles);
     } else if (recordCount * kBinaryRecordBytes <= kWholeFileRecordBytes) {
         readBinaryWhole(file.stream(), recordCount, scheme);
     } else {

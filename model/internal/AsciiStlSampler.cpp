@@ -11,13 +11,23 @@ namespace stlmesh {
 
 namespace {
 
-// A piece holds a region's share of facets as exporters write them (about
-// 250 bytes a facet) in one read; a line longer than a piece ends its window.
-constexpr size_t kPieceBytes = 256 << 10;
-constexpr uint32_t kFacetsPerWindow = 256;
+// A window's text is read a piece at a time: the first piece holds a facet
+// or two as exporters write them (about 250 bytes a facet), a line too long
+// for it is read again in a piece four times as large, and a line longer
+// than the largest piece ends its window.
+constexpr size_t kFirstPieceBytes = 1 << 10;
+constexpr size_t kLargestPieceBytes = 256 << 10;
+// A facet or two from each of many regions: facets that follow one another
+// in a file often lie side by side, so runs of them would draw the model in
+// patches or bands with gaps between them (runs of 256, and even of 4, from
+// a torus written ring by ring).
+constexpr uint32_t kFacetsPerWindow = 1;
 // Even a small sample is spread over this many regions.
 constexpr uint32_t kFewestWindows = 64;
-constexpr uint32_t kMostWindows = 4096;
+constexpr uint32_t kMostWindows = 1 << 18;
+// Room for a facet written with generous spacing: a region with less room
+// than its share needs is read from its start.
+constexpr uint64_t kRoomyFacetBytes = 4096;
 
 struct Window {
     uint64_t begin;  // where the region starts; the first line starts at or after it
@@ -66,8 +76,13 @@ public:
                 cursor = lineEnd == last ? last : lineEnd + 1;
                 return true;
             }
-            if (atEndOfFile || cursor == piece.data()) return false;
-            pieceOffset += uint64_t(cursor - piece.data());
+            if (atEndOfFile) return false;
+            if (cursor == piece.data()) {
+                if (piece.size() == kLargestPieceBytes) return false;
+                piece.resize(std::min(4 * piece.size(), kLargestPieceBytes));
+            } else {
+                pieceOffset += uint64_t(cursor - piece.data());
+            }
             fill();
         }
     }
@@ -86,7 +101,7 @@ private:
     }
 
     const InputFile& file;
-    std::vector<char> piece = std::vector<char>(kPieceBytes);
+    std::vector<char> piece = std::vector<char>(kFirstPieceBytes);
     uint64_t pieceOffset;
     size_t held = 0;
     bool atEndOfFile = false;
@@ -136,6 +151,20 @@ void readWindow(const InputFile& file, const AsciiLineReader& reader, bool start
         (regionDone ? window.end : std::min(takenUpTo, window.end)) - window.begin;
 }
 
+// Where a region with room to spare starts its run: a fixed pseudo-random
+// distance into the spare room. Runs at equal distances would fall into
+// step with the rows of a regular mesh (a torus written ring by ring) and
+// draw it in stripes.
+uint64_t startShift(const Window& window, uint64_t k) {
+    const uint64_t needed = window.quota * kRoomyFacetBytes;
+    const uint64_t length = window.end - window.begin;
+    if (length <= needed) return 0;
+    uint64_t mixed = k * 0x9e3779b97f4a7c15ull;
+    mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebull;
+    return (mixed ^ (mixed >> 31)) % (length - needed);
+}
+
 std::vector<Window> windowsOver(uint64_t textStart, uint64_t textEnd, uint32_t maxFacets) {
     const uint64_t wanted = (uint64_t(maxFacets) + kFacetsPerWindow - 1) / kFacetsPerWindow;
     const uint64_t length = textEnd - textStart;
@@ -147,6 +176,7 @@ std::vector<Window> windowsOver(uint64_t textStart, uint64_t textEnd, uint32_t m
         windows[k].begin = textStart + length * k / count;
         windows[k].end = textStart + length * (k + 1) / count;
         windows[k].quota = uint32_t(maxFacets * (k + 1) / count - maxFacets * k / count);
+        if (k > 0) windows[k].begin += startShift(windows[k], k);
     }
     return windows;
 }

@@ -13,7 +13,9 @@ namespace stlmesh {
 //
 // The text from `textStart` to the end is cut into evenly spaced regions,
 // each read on its own thread: from the first line that starts in the
-// region, lines are passed over until one opens a facet ("facet" without
+// region (past a fixed pseudo-random part of it, where the region holds
+// more than room for its share: its run then falls anywhere in it, not in
+// step with its neighbours), lines are passed over until one opens a facet ("facet" without
 // "endfacet" or "vertex"), and from there whole facets are taken until the
 // region's share of `maxFacets` is reached or the next facet would open in
 // the following region. A facet cut off by a region's end is finished; one

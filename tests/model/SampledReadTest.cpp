@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,12 @@ TEST(SampledRead, AsciiFacetsComeFromAllOverTheText) {
         EXPECT_GT(facets.back(), count - count / 50);
         EXPECT_GT(spread, 25.0);
         EXPECT_LT(spread, 100.0);
+        // Single facets, not runs of neighbours, at uneven steps: neither
+        // falls into step with the rows of a regular mesh.
+        std::set<uint32_t> steps;
+        for (size_t k = 1; k < facets.size(); ++k) steps.insert(facets[k] - facets[k - 1]);
+        EXPECT_EQ(steps.count(1), 0u);
+        EXPECT_GT(steps.size(), 10u);
     }
 }
 
@@ -179,6 +186,41 @@ TEST(SampledRead, WindowsThatTakeEveryFacetGiveTheWholeRead) {
         EXPECT_EQ(whole.triangleCount(), count);
         EXPECT_EQ(ModelComparison::firstDifference(sample, whole), "");
         EXPECT_EQ(spread, 1.0);
+    }
+}
+
+// Files up to maxTriangles are read whole, larger ones give the sample of
+// sampledTriangles that a sample of that size gives.
+TEST(SampledRead, ASmallerSampleStandsInOnlyForFilesTooLargeToReadWhole) {
+    const std::string binary =
+        fixtures::writeFile("binary.stl", StlEncoder::binary(numberedFacets(1000)));
+    const std::string text = fixtures::writeFile("text.stl", numberedTexts(5000)[0].text);
+    struct PortionCase {
+        const char* name;
+        const std::string& path;
+        uint32_t maxTriangles;
+        uint32_t sampledTriangles;
+        uint32_t sameAsSampleOf;  // 0: the whole read
+    };
+    const PortionCase cases[] = {
+        {"binary that fits", binary, 1000, 10, 0},
+        {"binary too large", binary, 999, 10, 10},
+        {"binary, sample above the limit", binary, 100, 500, 100},
+        {"text that fits", text, 5000, 10, 0},
+        {"text too large", text, 1000, 100, 100},
+    };
+    for (const PortionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StlModel expected, sample;
+        double expectedSpread = 1.0, spread = 0.0;
+        if (c.sameAsSampleOf == 0) {
+            ASSERT_TRUE(expected.read(c.path.c_str()));
+        } else {
+            ASSERT_TRUE(expected.readSample(c.path.c_str(), c.sameAsSampleOf, expectedSpread));
+        }
+        ASSERT_TRUE(sample.readSample(c.path.c_str(), c.maxTriangles, c.sampledTriangles, spread));
+        EXPECT_EQ(ModelComparison::firstDifference(sample, expected), "");
+        EXPECT_EQ(spread, expectedSpread);
     }
 }
 

@@ -140,6 +140,12 @@ public:
     // file read whole, above 1 when the sample has gaps (for ASCII an
     // estimate from the share of the text sampled).
     bool readSample(const char* path, uint32_t maxTriangles, double& spread);
+    // The same, but a file that holds more than maxTriangles gives a sample
+    // of about sampledTriangles (at least one, at most maxTriangles) in its
+    // place: a caller draws the files it can afford whole and takes a sample
+    // as small as it needs of the others.
+    bool readSample(const char* path, uint32_t maxTriangles, uint32_t sampledTriangles,
+                    double& spread);
     // The largest ASCII file readSample reads whole for maxTriangles: room for
     // facets written with generous spacing.
     static uint64_t sampleWholeTextBytes(uint32_t maxTriangles);
@@ -312,11 +318,15 @@ public:
 private:
     // The readers fill a fresh model from the open file and throw
     // std::bad_alloc when memory runs out; read then discards that model.
-    // Each reads at most mostTriangles triangles (facets for ASCII), a sample
-    // when the file holds more, and returns the spread readSample describes.
-    bool readFile(const char* path, uint64_t mostTriangles, double& spread);
-    double readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles);
-    double readBinary(const InputFile& file, uint64_t mostTriangles);
+    // Each reads a file of at most mostTriangles triangles (facets for
+    // ASCII) whole, takes a sample of sampledTriangles (at most
+    // mostTriangles) of one that holds more, and returns the spread
+    // readSample describes.
+    bool readFile(const char* path, uint64_t mostTriangles, uint32_t sampledTriangles,
+                  double& spread);
+    double readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles,
+                     uint32_t sampledTriangles);
+    double readBinary(const InputFile& file, uint64_t mostTriangles, uint32_t sampledTriangles);
     void readBinaryWhole(std::FILE* file, uint64_t recordCount, const StlColorScheme& scheme);
     void readBinaryInChunks(std::FILE* file, uint64_t recordCount, const StlColorScheme& scheme);
     void readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked,
