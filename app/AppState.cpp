@@ -29,5 +29,7 @@ bool resetAppState(int /*argc*/, char** /*argv*/) {
     appState.vboEnabled = false;
     appState.vboAvailable = false;
     appState.interleavedEnabled = true;
+    appState.simplifyWhileMoving = true;
+    appState.lastDragSeconds = -1.0e9;
     return true;
 }

@@ -31,6 +31,11 @@ struct AppState {
     bool interleavedEnabled;
     bool vboAvailable;
     bool vboEnabled;
+    // Whether a large model is drawn from its simplified level while the
+    // mouse moves it (SimplifiedLevel.h), and when the last drag event came,
+    // in seconds of appTimer.
+    bool simplifyWhileMoving;
+    double lastDragSeconds;
     GLuint interleavedBufferId;
     GLuint separateBufferId;
     GLuint indexBufferId;

@@ -1,5 +1,6 @@
 #include "BufferObjects.h"
 
+#include <initializer_list>
 #include <iostream>
 
 #include "AppState.h"
@@ -15,6 +16,19 @@ const char* const bufferObjectExtension = "GL_ARB_vertex_buffer_object";
 GLuint generateBuffer() {
     GLuint id = 0;
     glGenBuffersPtr(1, &id);
+    return id;
+}
+
+// Positions from offset 0, then normals from offset vertexBytes(); left
+// unbound.
+GLuint newSeparateBuffer(const StlModel& model) {
+    const GLuint id = generateBuffer();
+    glBindBufferPtr(GL_ARRAY_BUFFER, id);
+    const GLsizeiptr vertexBytes = model.vertexBytes();
+    glBufferDataPtr(GL_ARRAY_BUFFER, vertexBytes + model.normalBytes(), nullptr, GL_STATIC_DRAW);
+    glBufferSubDataPtr(GL_ARRAY_BUFFER, 0, vertexBytes, model.vertexData());
+    glBufferSubDataPtr(GL_ARRAY_BUFFER, vertexBytes, model.normalBytes(), model.normalData());
+    glBindBufferPtr(GL_ARRAY_BUFFER, 0);
     return id;
 }
 
@@ -68,44 +82,51 @@ void uploadFirstFrameBuffers() {
 
 void uploadSeparateBuffer() {
     if (!appState.vboAvailable || appState.separateBufferId != 0) return;
-    const StlModel& model = appState.model;
-    appState.separateBufferId = generateBuffer();
-    glBindBufferPtr(GL_ARRAY_BUFFER, appState.separateBufferId);
-    const GLsizeiptr vertexBytes = model.vertexBytes();
-    glBufferDataPtr(GL_ARRAY_BUFFER, vertexBytes + model.normalBytes(), nullptr, GL_STATIC_DRAW);
-    glBufferSubDataPtr(GL_ARRAY_BUFFER, 0, vertexBytes, model.vertexData());
-    glBufferSubDataPtr(GL_ARRAY_BUFFER, vertexBytes, model.normalBytes(), model.normalData());
-    glBindBufferPtr(GL_ARRAY_BUFFER, 0);
+    appState.separateBufferId = newSeparateBuffer(appState.model);
 }
 
 MeshSource bufferObjectSource() {
-    const StlModel& model = appState.model;
-    const GLsizei indexCount = GLsizei(model.indexCount());
-    if (appState.interleavedEnabled) {
-        return {appState.interleavedBufferId,
-                appState.indexBufferId,
-                bufferOffset(0),
-                bufferOffset(3 * sizeof(float)),
-                model.stride(),
-                bufferOffset(0),
-                indexCount};
-    }
     // Normally uploaded just after the first frame; a key pressed before
     // that frame asks for it sooner.
-    uploadSeparateBuffer();
-    return {appState.separateBufferId,
-            appState.indexBufferId,
-            bufferOffset(0),
-            bufferOffset(model.vertexBytes()),
-            0,
-            bufferOffset(0),
-            indexCount};
+    if (!appState.interleavedEnabled) uploadSeparateBuffer();
+    const MeshBuffers buffers{appState.interleavedBufferId, appState.separateBufferId,
+                              appState.indexBufferId};
+    return meshBufferSource(appState.model, buffers, appState.interleavedEnabled);
 }
 
 void releaseBuffers() {
     deleteBuffer(appState.interleavedBufferId);
     deleteBuffer(appState.separateBufferId);
     deleteBuffer(appState.indexBufferId);
+}
+
+void uploadMeshBuffers(const StlModel& model, MeshBuffers& buffers) {
+    buffers.interleaved = generateBuffer();
+    glBindBufferPtr(GL_ARRAY_BUFFER, buffers.interleaved);
+    glBufferDataPtr(GL_ARRAY_BUFFER, model.interleavedBytes(), model.interleavedData(),
+                    GL_STATIC_DRAW);
+    glBindBufferPtr(GL_ARRAY_BUFFER, 0);
+    buffers.separate = newSeparateBuffer(model);
+    buffers.index = generateBuffer();
+    glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, buffers.index);
+    glBufferDataPtr(GL_ELEMENT_ARRAY_BUFFER, model.indexBytes(), model.indexData(), GL_STATIC_DRAW);
+    glBindBufferPtr(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void releaseMeshBuffers(MeshBuffers& buffers) {
+    for (GLuint* id : {&buffers.interleaved, &buffers.separate, &buffers.index})
+        if (*id != 0) deleteBuffer(*id);
+}
+
+MeshSource meshBufferSource(const StlModel& model, const MeshBuffers& buffers, bool interleaved) {
+    const GLsizei indexCount = GLsizei(model.indexCount());
+    if (interleaved) {
+        return {
+            buffers.interleaved, buffers.index,   bufferOffset(0), bufferOffset(3 * sizeof(float)),
+            model.stride(),      bufferOffset(0), indexCount};
+    }
+    return {buffers.separate, buffers.index, bufferOffset(0), bufferOffset(model.vertexBytes()), 0,
+            bufferOffset(0),  indexCount};
 }
 
 void onExit() {

@@ -7,6 +7,10 @@
 
 class GlExtensionRegistry;
 
+namespace stlmesh {
+class StlModel;
+}
+
 // The mesh in GL buffer objects, the second way of feeding it to the GL beside
 // client arrays. Buffer ids live in appState; every function here needs the
 // window's context current, and all but onExit need appState.vboAvailable.
@@ -49,6 +53,25 @@ MeshSource bufferObjectSource();
 
 // Deletes the three buffers and sets their ids to 0.
 void releaseBuffers();
+
+// The three buffers of a mesh other than appState.model's (the simplified
+// level), laid out as the model's are; ids 0 when there are none.
+struct MeshBuffers {
+    GLuint interleaved = 0;
+    GLuint separate = 0;
+    GLuint index = 0;
+};
+
+// Creates and fills all three buffers of `buffers` from `model`. Leaves no
+// buffer bound.
+void uploadMeshBuffers(const stlmesh::StlModel& model, MeshBuffers& buffers);
+
+// Deletes the buffers that exist and sets their ids to 0.
+void releaseMeshBuffers(MeshBuffers& buffers);
+
+// `model` in `buffers`, interleaved or separate, for drawMesh.
+MeshSource meshBufferSource(const stlmesh::StlModel& model, const MeshBuffers& buffers,
+                            bool interleaved);
 
 // Exit handler: releases the buffers when they exist and a context is still
 // current. When the window was closed first the toolkit has already destroyed

@@ -33,8 +33,23 @@ ViewerRequest viewerRequest(int argc, char** argv) {
     return ViewerRequest::openModel;
 }
 
+ViewerOptions takeViewerOptions(int& argc, char** argv) {
+    ViewerOptions options;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--full-detail") == 0 && !fileExists(argv[i])) {
+            options.fullDetail = true;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argv[kept] = argv[argc];
+    argc = kept;
+    return options;
+}
+
 void printUsage(std::ostream& out) {
-    out << "Usage: stlview [FILE.stl]\n"
+    out << "Usage: stlview [--full-detail] [FILE.stl]\n"
            "Shows an STL mesh (ASCII or binary) lit and spinning in a window and prints\n"
            "its report on standard output; read errors go to standard error. Without\n"
            "FILE, or with more than one argument, opens " STLVIEW_DEFAULT_MODEL
@@ -49,8 +64,10 @@ void printUsage(std::ostream& out) {
            "stltool, installed beside stlview, reads, checks and converts STL files\n"
            "without a window, and 'stltool render' makes pictures without a display.\n"
            "\n"
-           "  -h, --help   this text\n"
-           "  --version    the version\n";
+           "  --full-detail  draw the whole mesh also while the mouse moves a large one\n"
+           "                 (the L key switches it there and back)\n"
+           "  -h, --help     this text\n"
+           "  --version      the version\n";
 }
 
 void printVersion(std::ostream& out) {

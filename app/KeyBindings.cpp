@@ -47,6 +47,10 @@ void toggleDefects(AppState&) {
     toggleDefectView();
 }
 
+void toggleSimplifiedLevel(AppState& state) {
+    state.simplifyWhileMoving = !state.simplifyWhileMoving;
+}
+
 void reload(AppState&) {
     reloadModel();
 }
@@ -60,6 +64,8 @@ const KeyBinding keyBindings[] = {
     {'C', "C", "the file's facet colours on or off (where it has them)", toggleColors},
     {'E', "E", "mesh defects on or off: open edges, non-manifold edges, misoriented facets",
      toggleDefects},
+    {'L', "L", "simplified drawing while the mouse moves a large model on or off",
+     toggleSimplifiedLevel},
     {'R', "R", "reload the file from disk", reload},
     {'P', "P", "save the window's picture as stlview-NNNN.png", screenshot},
 };

@@ -13,6 +13,7 @@
 #include "DefectView.h"
 #include "ModelReload.h"
 #include "SceneRenderer.h"
+#include "SimplifiedLevel.h"
 #include "SlowReadNotice.h"
 #include "SplatSize.h"
 #include "Startup.h"
@@ -53,6 +54,7 @@ void showSample(double spread) {
 // radius, and the path as chosen; the report shows the start-up framing
 // all the same.
 void showWholeModel(StlModel& whole, bool read, const ModelMeasures* measures) {
+    forgetSimplifiedLevel();
     appState.model = std::move(whole);
     if (!read) reportReadFailure(appState.model);
     forgetModelDefects();

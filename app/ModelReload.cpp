@@ -14,6 +14,7 @@
 #include "LoadReport.h"
 #include "ModelPreview.h"
 #include "SceneRenderer.h"
+#include "SimplifiedLevel.h"
 #include "SlowReadNotice.h"
 #include "Startup.h"
 
@@ -54,6 +55,7 @@ void refitCamera() {
 // the buffers uploaded again, its defects found anew when next shown.
 void showModel(StlModel& loaded, Stopwatch& loadTimer) {
     StlModel& model = appState.model;
+    forgetSimplifiedLevel();
     model = std::move(loaded);
     forgetModelDefects();
     model.printSummary();

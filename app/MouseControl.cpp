@@ -48,4 +48,5 @@ void onMouseButton(int button, int buttonState, int x, int y) {
 
 void onMouseDrag(int x, int y) {
     dragMouse(appState, x, y);
+    appState.lastDragSeconds = appTimer.elapsedSeconds();
 }

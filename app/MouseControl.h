@@ -19,6 +19,7 @@ void pressMouseButton(AppState& state, int button, int buttonState, int x, int y
 // both held the orbit consumes the vertical motion, so the zoom only clamps.
 void dragMouse(AppState& state, int x, int y);
 
-// GLUT mouse and motion callbacks on appState.
+// GLUT mouse and motion callbacks on appState; a drag also notes its time
+// on appTimer in lastDragSeconds.
 void onMouseButton(int button, int buttonState, int x, int y);
 void onMouseDrag(int x, int y);

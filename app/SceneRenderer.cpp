@@ -9,6 +9,7 @@
 #include "ModelPreview.h"
 #include "ModelReload.h"
 #include "Scene.h"
+#include "SimplifiedLevel.h"
 #include "Startup.h"
 #include "TextOverlay.h"
 
@@ -21,8 +22,9 @@ void advanceSpin() {
 }
 
 // The one place that picks how the mesh reaches the GL.
-MeshSource meshSource() {
+MeshSource meshSource(bool simplified) {
     if (appState.colorsVisible && !appState.colorMesh.empty()) return appState.colorMesh.source();
+    if (simplified) return simplifiedLevelSource();
     if (appState.vboEnabled) return bufferObjectSource();
     return clientArrays(appState.model, appState.interleavedEnabled);
 }
@@ -60,7 +62,8 @@ void renderFrame() {
         view.pointSize = float(previewSplatSize());
         glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
     }
-    drawScene(view, appState.model.bounds(), meshSource());
+    const bool simplified = drawSimplifiedLevelNow(appTimer.elapsedSeconds());
+    drawScene(view, appState.model.bounds(), meshSource(simplified));
     if (splats) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     drawModelDefects(view);
     drawOverlay();

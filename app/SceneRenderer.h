@@ -15,7 +15,8 @@ void onDisplay();
 // One frame into the back buffer, without the swap: advances the spin by the
 // time on appTimer since the last frame (20 degrees per second), draws the
 // scene (Scene.h) from client arrays or buffer objects (the coloured layout
-// when colours are shown; a preview filled as splats), the model's defects when they are shown
+// when colours are shown; a preview filled as splats; the simplified level
+// while the mouse moves a large model), the model's defects when they are shown
 // (DefectView.h), then the overlay. Leaves the model-view
 // matrix as it found it.
 void renderFrame();

@@ -21,6 +21,7 @@
 #include "ModelReload.h"
 #include "MouseControl.h"
 #include "SceneRenderer.h"
+#include "SimplifiedLevel.h"
 #include "SlowReadNotice.h"
 #include "VsyncControl.h"
 
@@ -164,16 +165,20 @@ void finishStartUp(double loadSeconds, const ModelMeasures* measured) {
 }
 
 int runViewer(int argc, char** argv) {
+    const ViewerOptions options = takeViewerOptions(argc, argv);
     if (answeredWithoutWindow(argc, argv)) return 0;
     // The read and the upload of a binary file need about three and a half
     // times its size at their peak.
     keepFreedMemoryForReuse(4 * fileStampOf(chooseModelPath(argc, argv)).size);
     resetAppState(argc, argv);
+    appState.simplifyWhileMoving = !options.fullDetail;
     setUpWindowOrExplain(argc, argv);
     setUpGlState();
     // After the model exists and before anything drawn registers its own
     // exit-time state, so the buffers go before the model at exit.
     std::atexit(onExit);
+    // Runs before onExit and before the model goes: no build reads it then.
+    std::atexit(stopSimplifiedLevel);
     showLoadingFrame(chooseModelPath(argc, argv));
     double loadSeconds = 0.0;
     if (loadModel(argc, argv, loadSeconds)) finishStartUp(loadSeconds, nullptr);

@@ -10,11 +10,13 @@
 #include "DefectView.h"
 #include "FrameRateCounter.h"
 #include "ModelPreview.h"
+#include "SimplifiedLevel.h"
 
 using stlmesh::Stopwatch;
 
 void* const textFont = GLUT_BITMAP_8_BY_13;
 const char* const previewNotice = "Preview: a sample; reading the whole file...";
+const char* const simplifiedNotice = "Simplified while moving (L: full detail)";
 
 namespace {
 
@@ -136,7 +138,7 @@ void drawFrameRate() {
 }
 
 void drawOverlay() {
-    const size_t mostNotices = 2;
+    const size_t mostNotices = 3;
     OverlayLine lines[statusLineCount + 1 + mostNotices];
     fillStatusLines(lines);
     lines[statusLineCount] = frameRateLine();
@@ -149,6 +151,7 @@ void drawOverlay() {
     };
     if (const char* defects = defectCountText()) addNotice(defects);
     if (previewShown()) addNotice(previewNotice);
+    if (simplifiedLevelDrawn()) addNotice(simplifiedNotice);
     drawOverlayLines(lines, count);
 }
 

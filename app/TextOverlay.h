@@ -27,13 +27,16 @@ void drawStatusText();
 // it found it.
 void drawFrameRate();
 
-// The notice under the status lines while a preview is shown.
+// The notices under the status lines while a preview is shown, and while
+// the frame draws the simplified level.
 extern const char* const previewNotice;
+extern const char* const simplifiedNotice;
 
 // The frame's overlay: drawStatusText() and drawFrameRate() in one pass, the
 // same pixels for fewer state changes; under the status lines at the top
 // left, one line each: the counts of the model's defects while they are
-// shown, then previewNotice while a preview is.
+// shown, previewNotice while a preview is, simplifiedNotice while the frame
+// drew the simplified level.
 void drawOverlay();
 
 // White `lines`, each centred across the window, the block centred up and

@@ -12,6 +12,12 @@
 // to standard error, with the CPU milliseconds per swap of the drawing thread
 // and of the whole process (the driver's threads too), and ends the process.
 //
+// With SWAP_RATE_DRAG=1 it holds the left button down from the first model
+// frame on and moves the pointer one pixel to the right before every swap,
+// through the program's own mouse callbacks: the rate of orbiting. With
+// SWAP_RATE_SETTLE=S it settles for S seconds instead of one (a large
+// model's preview, whole read and simplified level come first).
+//
 // Load on a shared machine moves the rate by a tenth; instruction counts do
 // not move at all. With SWAP_RATE_FRAMES=N it counts N swaps instead of a
 // time, and under callgrind (--separate-threads=yes) it zeroes the counters
@@ -45,8 +51,19 @@
 namespace {
 
 using KeyboardCallback = void (*)(unsigned char, int, int);
+using MouseCallback = void (*)(int, int, int, int);
+using MotionCallback = void (*)(int, int);
 
-const double settleSeconds = 1.0;
+double settleSeconds() {
+    const char* text = std::getenv("SWAP_RATE_SETTLE");
+    const double seconds = text != nullptr ? std::atof(text) : 0.0;
+    return seconds > 0.0 ? seconds : 1.0;
+}
+
+bool dragging() {
+    const char* text = std::getenv("SWAP_RATE_DRAG");
+    return text != nullptr && std::atoi(text) != 0;
+}
 
 double monotonicSeconds() {
     timespec now{};
@@ -75,6 +92,9 @@ long countedFrames() {
 }
 
 KeyboardCallback keyboardCallback = nullptr;
+MouseCallback mouseCallback = nullptr;
+MotionCallback motionCallback = nullptr;
+int pointerX = 100;
 bool keysPressed = false;
 double countFrom = 0.0;
 double threadCpuFrom = 0.0;
@@ -88,12 +108,22 @@ void pressKeys() {
         keyboardCallback(static_cast<unsigned char>(*key), 0, 0);
 }
 
+// The left button goes down at the first model frame; each later frame
+// moves the pointer on.
+void drag(bool first) {
+    static const bool wanted = dragging();
+    if (!wanted || mouseCallback == nullptr || motionCallback == nullptr) return;
+    if (first) mouseCallback(0, 0, pointerX, 250);
+    motionCallback(++pointerX, 250);
+}
+
 void countSwap() {
     const double now = monotonicSeconds();
+    drag(!keysPressed);
     if (!keysPressed) {
         pressKeys();
         keysPressed = true;
-        countFrom = now + settleSeconds;
+        countFrom = now + settleSeconds();
         return;
     }
     if (now < countFrom) return;
@@ -124,6 +154,18 @@ extern "C" {
 void glutKeyboardFunc(KeyboardCallback callback) {
     static const auto next = nextDefinition<void (*)(KeyboardCallback)>("glutKeyboardFunc");
     keyboardCallback = callback;
+    next(callback);
+}
+
+void glutMouseFunc(MouseCallback callback) {
+    static const auto next = nextDefinition<void (*)(MouseCallback)>("glutMouseFunc");
+    mouseCallback = callback;
+    next(callback);
+}
+
+void glutMotionFunc(MotionCallback callback) {
+    static const auto next = nextDefinition<void (*)(MotionCallback)>("glutMotionFunc");
+    motionCallback = callback;
     next(callback);
 }
 

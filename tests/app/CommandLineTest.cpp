@@ -50,6 +50,45 @@ TEST(CommandLine, OptionsAskForUsageOrVersionUnlessAFileHasTheirName) {
     std::filesystem::current_path(previous);
 }
 
+// --full-detail comes out of the arguments wherever it stands; what is left
+// chooses the file as before.
+TEST(CommandLine, FullDetailIsTakenOutOfTheArgumentsUnlessAFileHasItsName) {
+    const std::filesystem::path workDir = testing::TempDir() + "command_line_options_test";
+    std::filesystem::create_directories(workDir);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(workDir);
+
+    const struct {
+        std::vector<std::string> args;
+        bool fileNamedAsTheOption;
+        bool fullDetail;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"--full-detail", "part.stl"}, false, true, {"part.stl"}},
+        {{"part.stl", "--full-detail"}, false, true, {"part.stl"}},
+        {{"--full-detail"}, false, true, {}},
+        {{"--full-detail", "--full-detail", "a.stl", "b.stl"}, false, true, {"a.stl", "b.stl"}},
+        {{"part.stl"}, false, false, {"part.stl"}},
+        {{"--full-detail", "part.stl"}, true, false, {"--full-detail", "part.stl"}},
+        {{"--Full-Detail", "part.stl"}, false, false, {"--Full-Detail", "part.stl"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        if (c.fileNamedAsTheOption) std::ofstream("--full-detail") << "solid";
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv{const_cast<char*>("stlview")};
+        for (std::string& arg : args) argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        int argc = int(args.size()) + 1;
+        EXPECT_EQ(takeViewerOptions(argc, argv.data()).fullDetail, c.fullDetail);
+        ASSERT_EQ(argc, int(c.left.size()) + 1);
+        for (size_t i = 0; i < c.left.size(); ++i) EXPECT_EQ(argv[i + 1], c.left[i]);
+        EXPECT_EQ(argv[size_t(argc)], nullptr);
+        std::filesystem::remove("--full-detail");
+    }
+    std::filesystem::current_path(previous);
+}
+
 // The README names the model the viewer opens without a file as the build
 // names it (the manual page is made from the same name).
 TEST(CommandLine, TheReadmeNamesTheDefaultModel) {

@@ -11,6 +11,7 @@
 #include "DefectView.h"
 #include "KeyBindings.h"
 #include "SceneRenderer.h"
+#include "SimplifiedLevel.h"
 #include "Startup.h"
 #include "StlEncoder.h"
 #include "StlFixtures.h"
@@ -39,6 +40,7 @@ void open() {
 
 void resetViewer(const std::string& stlPath) {
     open();
+    forgetSimplifiedLevel();
     resetAppState(0, nullptr);
     appState.model = StlModel();
     if (!stlPath.empty()) appState.model.read(stlPath.c_str());

@@ -17,11 +17,12 @@ struct Toggles {
     bool axesVisible;
     PolygonStyle polygonStyle;
     bool colorsVisible;
+    bool simplifyWhileMoving;
 };
 
 Toggles togglesOf(const AppState& state) {
-    return {state.vboEnabled, state.interleavedEnabled, state.axesVisible, state.polygonStyle,
-            state.colorsVisible};
+    return {state.vboEnabled,   state.interleavedEnabled, state.axesVisible,
+            state.polygonStyle, state.colorsVisible,      state.simplifyWhileMoving};
 }
 
 const PolygonStyle fill = PolygonStyle::fill;
@@ -29,19 +30,28 @@ const PolygonStyle fill = PolygonStyle::fill;
 struct KeyCase {
     unsigned char key;
     bool vboAvailable;
-    Toggles
-        expected;  // from vboEnabled = vboAvailable, interleaved, axes and colours on, fill style
+    // From vboEnabled = vboAvailable, interleaved, axes, colours and the
+    // simplified level on, fill style.
+    Toggles expected;
 };
 
 // D, R and Escape touch the GL, the model's file and the process; they are
 // tested in a window and end to end.
 const KeyCase keyCases[] = {
-    {'i', false, {false, false, true, fill, true}}, {'I', false, {false, false, true, fill, true}},
-    {'a', false, {false, true, false, fill, true}}, {'A', false, {false, true, false, fill, true}},
-    {' ', false, {false, true, true, fill, true}},  {' ', true, {false, true, true, fill, true}},
-    {'x', true, {true, true, true, fill, true}},    {'q', false, {false, true, true, fill, true}},
-    {'s', true, {true, true, true, fill, true}},    {'c', false, {false, true, true, fill, false}},
-    {'C', true, {true, true, true, fill, false}},   {0xE4, true, {true, true, true, fill, true}},
+    {'i', false, {false, false, true, fill, true, true}},
+    {'I', false, {false, false, true, fill, true, true}},
+    {'a', false, {false, true, false, fill, true, true}},
+    {'A', false, {false, true, false, fill, true, true}},
+    {' ', false, {false, true, true, fill, true, true}},
+    {' ', true, {false, true, true, fill, true, true}},
+    {'x', true, {true, true, true, fill, true, true}},
+    {'q', false, {false, true, true, fill, true, true}},
+    {'s', true, {true, true, true, fill, true, true}},
+    {'c', false, {false, true, true, fill, false, true}},
+    {'C', true, {true, true, true, fill, false, true}},
+    {'l', false, {false, true, true, fill, true, false}},
+    {'L', true, {true, true, true, fill, true, false}},
+    {0xE4, true, {true, true, true, fill, true, true}},
 };
 
 TEST(KeyBindings, EachKeyFlipsOnlyItsOwnToggle) {
@@ -54,6 +64,7 @@ TEST(KeyBindings, EachKeyFlipsOnlyItsOwnToggle) {
         state.interleavedEnabled = true;
         state.axesVisible = true;
         state.colorsVisible = true;
+        state.simplifyWhileMoving = true;
         handleKey(state, keyCase.key);
         const Toggles got = togglesOf(state);
         EXPECT_EQ(got.vboEnabled, keyCase.expected.vboEnabled);
@@ -61,6 +72,7 @@ TEST(KeyBindings, EachKeyFlipsOnlyItsOwnToggle) {
         EXPECT_EQ(got.axesVisible, keyCase.expected.axesVisible);
         EXPECT_EQ(got.polygonStyle, keyCase.expected.polygonStyle);
         EXPECT_EQ(got.colorsVisible, keyCase.expected.colorsVisible);
+        EXPECT_EQ(got.simplifyWhileMoving, keyCase.expected.simplifyWhileMoving);
     }
 }
 

@@ -200,6 +200,7 @@ TEST(ViewerEndToEnd, PrintsTheWholeReportAndQuitsWithEscape) {
          {"no_triangles.stl"},
          noTrianglesReport},
         {"a file really named --help opens", {"--help"}, smallCubeReport},
+        {"--full-detail stands beside the file", {"--full-detail", "cube.stl"}, smallCubeReport},
     };
     for (const RunCase& runCase : cases) {
         SCOPED_TRACE(runCase.name);
@@ -228,7 +229,7 @@ TEST(ViewerEndToEnd, WithoutAnyModelItSaysHowToOpenOne) {
 // What a line of the usage must hold: the file argument, the default model,
 // each key of the table with its help, and where stltool is.
 const char* const usagePatterns[] = {
-    "^Usage: stlview \\[FILE\\.stl\\]\n",
+    "^Usage: stlview \\[--full-detail\\] \\[FILE\\.stl\\]\n",
     "debugger_50k\\.stl",
     "standard error",
     "\n  Escape +quit\n",
@@ -237,9 +238,11 @@ const char* const usagePatterns[] = {
     "\n  D +filled, wireframe, points\n",
     "\n  A +axes",
     "\n  C +the file's facet colours",
+    "\n  L +simplified drawing while the mouse moves",
     "\n  R +reload the file from disk\n",
     "stltool, installed beside stlview",
     "stltool render",
+    "\n  --full-detail +draw the whole mesh",
 };
 
 TEST(ViewerEndToEnd, HelpAndVersionPrintWithoutAWindowAndExitZero) {
