@@ -63,11 +63,12 @@ def paired(ours, theirs, runs):
 
 
 def peak_mib(code, path):
-    """The resident peak of a fresh interpreter running code on path."""
-    child = subprocess.Popen([sys.executable, "-c", "import sys, numpy\n" + code, path])
-    _, status, usage = os.wait4(child.pid, 0)
-    assert status == 0
-    return usage.ru_maxrss / 1024
+    """The resident peak of a fresh interpreter running code on path: its
+    own high-water mark, which a fork does not carry over from this one."""
+    report = "print(next(l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM')))"
+    run = subprocess.run([sys.executable, "-c", f"import sys, numpy\n{code}\n{report}", path],
+                         check=True, capture_output=True, text=True)
+    return int(run.stdout.split()[-1]) / 1024
 
 
 def thread_rounds(files, threads, runs):
