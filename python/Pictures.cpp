@@ -130,7 +130,8 @@ void bindPictures(py::module_& module) {
                py::arg("size") = std::make_pair(800, 600), py::arg("view") = "iso",
                py::arg("mode") = "fill", py::arg("axes") = true, py::arg("background") = "black",
                R"(A picture of a mesh (or of the STL file at a path), drawn without a window
-as `stltool render` draws it: (height, width, 4) uint8 RGBA, top row first.
+by the renderer of `stltool render`, lit as the viewer lights it, on a plain
+background: (height, width, 4) uint8 RGBA, top row first.
 size is (width, height) in pixels; view one of iso, front, back, left, right,
 top, bottom; mode fill, wire or points (the triangles filled, their edges or
 their corners); background black, white, grey, transparent, #RRGGBB or
