@@ -122,13 +122,12 @@ void sortAndVisitByKey(uint32_t itemCount, uint32_t highestKey, const KeyOf& key
         }
     }
     rangeStart[ranges] = total;
-    std::vector<uint32_t> dealt(total);
+    order.resize(total);
     parallelFor(chunks, [&](size_t chunk) {
         uint32_t* next = place.data() + chunk * ranges;
         forEachItemOf(chunk,
-                      [&](uint32_t item, uint32_t key) { dealt[next[key >> shift]++] = item; });
+                      [&](uint32_t item, uint32_t key) { order[next[key >> shift]++] = item; });
     });
-    order.resize(total);
     // A mesh of one chunk is sorted on this thread: threads would cost more.
     const size_t workers = chunks > 1 ? parallelWorkerCount() : 1;
     parallelFor(
@@ -138,12 +137,15 @@ void sortAndVisitByKey(uint32_t itemCount, uint32_t highestKey, const KeyOf& key
             const uint32_t width = std::min((highestKey - lowestKey) + 1u, 1u << shift);
             std::vector<uint32_t> start(size_t(width) + 1, 0);
             const uint32_t from = rangeStart[range], to = rangeStart[range + 1];
-            for (uint32_t i = from; i < to; ++i) ++start[keyOf(dealt[i]) - lowestKey + 1];
+            // Sorted back into place from a copy of the range alone, so the
+            // items are held twice a range at a time, not all at once (60 MB
+            // less at the check's peak at 5M triangles).
+            const std::vector<uint32_t> dealt(order.begin() + from, order.begin() + to);
+            for (const uint32_t item : dealt) ++start[keyOf(item) - lowestKey + 1];
             start[0] = from;
             for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
             std::vector<uint32_t> next(start.begin(), start.end() - 1);
-            for (uint32_t i = from; i < to; ++i)
-                order[next[keyOf(dealt[i]) - lowestKey]++] = dealt[i];
+            for (const uint32_t item : dealt) order[next[keyOf(item) - lowestKey]++] = item;
             for (uint32_t k = 0; k < width; ++k)
                 if (start[k + 1] > start[k]) visit(start[k], start[k + 1]);
         },
