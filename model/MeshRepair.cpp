@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -5,6 +6,7 @@
 #include <stlmesh/MeshEdgeMap.h>
 #include <stlmesh/MeshMeasures.h>
 #include <stlmesh/MeshRepair.h>
+#include <stlmesh/ParallelFor.h>
 #include <stlmesh/StlModel.h>
 
 #include "EdgeMapUpdate.h"
@@ -74,21 +76,13 @@ MeshEdgeMap orientAndFill(RepairMesh& mesh, MeshEdgeMap map, const MeshRepairOpt
     return map;
 }
 
-// Step 8, and the positions renumbered in order of first use.
-void emitResult(const RepairMesh& mesh, const GivenNormals& given, RepairedMesh& result,
-                MeshRepairReport& report) {
-    std::vector<uint32_t> numberOf(mesh.positions.size(), UINT32_MAX);
-    result.indices.resize(mesh.corners.size());
-    for (size_t corner = 0; corner < mesh.corners.size(); ++corner) {
-        uint32_t& number = numberOf[mesh.corners[corner]];
-        if (number == UINT32_MAX) {
-            number = uint32_t(result.positions.size());
-            result.positions.push_back(mesh.positions[mesh.corners[corner]]);
-        }
-        result.indices[corner] = number;
-    }
-    result.facetNormals.resize(mesh.triangleCount());
-    for (uint32_t t = 0; t < mesh.triangleCount(); ++t) {
+constexpr uint32_t kTrianglesPerChunk = 1 << 15;
+
+// Step 8 for triangles [first, last): the facet normals, and what they
+// changed.
+void giveNormals(const RepairMesh& mesh, const GivenNormals& given, uint32_t first, uint32_t last,
+                 std::vector<Float3>& normals, MeshRepairReport& report) {
+    for (uint32_t t = first; t < last; ++t) {
         const Float3 p = mesh.corner(t, 0), q = mesh.corner(t, 1), r = mesh.corner(t, 2);
         const uint32_t source = mesh.source[t];
         report.facetsFlipped += mesh.flipped[t] && source != RepairMesh::kAddedFacet;
@@ -97,12 +91,42 @@ void emitResult(const RepairMesh& mesh, const GivenNormals& given, RepairedMesh&
             const bool isZero = normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f;
             if (!isZero && (parallelogramArea(p, q, r) == 0.0 ||
                             facetNormalAgreesWithWinding(normal, p, q, r))) {
-                result.facetNormals[t] = normal;
+                normals[t] = normal;
                 continue;
             }
         }
-        result.facetNormals[t] = computeFaceNormal(p, q, r);
+        normals[t] = computeFaceNormal(p, q, r);
         report.normalsRecomputed += source != RepairMesh::kAddedFacet;
+    }
+}
+
+// Step 8, and the mesh's corners become the result's, with the positions
+// renumbered in order of first use.
+void emitResult(RepairMesh& mesh, const GivenNormals& given, RepairedMesh& result,
+                MeshRepairReport& report) {
+    const uint32_t triangleCount = mesh.triangleCount();
+    const uint32_t chunks = (triangleCount + kTrianglesPerChunk - 1) / kTrianglesPerChunk;
+    std::vector<MeshRepairReport> perChunk(chunks);
+    result.facetNormals.resize(triangleCount);
+    parallelFor(chunks, [&](size_t chunk) {
+        const uint32_t first = uint32_t(chunk) * kTrianglesPerChunk;
+        giveNormals(mesh, given, first, std::min(triangleCount, first + kTrianglesPerChunk),
+                    result.facetNormals, perChunk[chunk]);
+    });
+    for (const MeshRepairReport& counts : perChunk) {
+        report.facetsFlipped += counts.facetsFlipped;
+        report.normalsRecomputed += counts.normalsRecomputed;
+    }
+    std::vector<uint32_t> numberOf(mesh.positions.size(), UINT32_MAX);
+    result.positions.reserve(mesh.positions.size());
+    result.indices = std::move(mesh.corners);
+    for (uint32_t& corner : result.indices) {
+        uint32_t& number = numberOf[corner];
+        if (number == UINT32_MAX) {
+            number = uint32_t(result.positions.size());
+            result.positions.push_back(mesh.positions[corner]);
+        }
+        corner = number;
     }
 }
 
@@ -117,11 +141,12 @@ bool MeshRepairReport::changedAnything() const {
 namespace {
 
 // The repair, calling inputTaken once the input's vertices and indices are no
-// longer read (the facet normals are, to the end).
+// longer read: it returns where the facet normals are from then on (they are
+// read to the end).
 bool repairAndRelease(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
-                      uint32_t indexCount, const Float3* facetNormals, uint32_t facetNormalCount,
+                      uint32_t indexCount, uint32_t facetNormalCount,
                       const MeshRepairOptions& options, RepairedMesh& result,
-                      MeshRepairReport& report, const std::function<void()>& inputTaken) {
+                      MeshRepairReport& report, const std::function<const Float3*()>& inputTaken) {
     const uint32_t triangleCount = indexCount / 3;
     try {
         MeshRepairReport steps;
@@ -132,9 +157,8 @@ bool repairAndRelease(const float* vertices, uint32_t vertexCount, const uint32_
             if (!findCornerPositions(vertices, vertexCount, indices, triangleCount,
                                      cornerPositions))
                 return false;
-            RepairMesh mesh = makeRepairMesh(vertices, cornerPositions);
-            cornerPositions = std::vector<uint32_t>();
-            inputTaken();
+            RepairMesh mesh = makeRepairMesh(vertices, std::move(cornerPositions));
+            const Float3* facetNormals = inputTaken();
             map = orientAndFill(mesh, removeFacets(mesh, options, steps), options, steps);
             emitResult(mesh, {facetNormals, facetNormalCount}, repaired, steps);
         }
@@ -156,8 +180,8 @@ bool repairAndRelease(const float* vertices, uint32_t vertexCount, const uint32_
 bool repairMesh(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
                 uint32_t indexCount, const Float3* facetNormals, uint32_t facetNormalCount,
                 const MeshRepairOptions& options, RepairedMesh& result, MeshRepairReport& report) {
-    return repairAndRelease(vertices, vertexCount, indices, indexCount, facetNormals,
-                            facetNormalCount, options, result, report, [] {});
+    return repairAndRelease(vertices, vertexCount, indices, indexCount, facetNormalCount, options,
+                            result, report, [facetNormals] { return facetNormals; });
 }
 
 bool repairMesh(const StlModel& model, const MeshRepairOptions& options, RepairedMesh& result,
@@ -172,11 +196,16 @@ bool repairMesh(StlModel&& model, const MeshRepairOptions& options, RepairedMesh
                 MeshRepairReport& report) {
     bool repaired = false;
     try {
-        const std::vector<Float3> facetNormals = model.getFaceNormals();
-        repaired =
-            repairAndRelease(model.vertexData(), model.vertexCount(), model.indexData(),
-                             model.indexCount(), facetNormals.data(), uint32_t(facetNormals.size()),
-                             options, result, report, [&model] { model.clear(); });
+        // Copied once the repair's own mesh has taken the place of the
+        // arrays it was made from.
+        std::vector<Float3> facetNormals;
+        repaired = repairAndRelease(model.vertexData(), model.vertexCount(), model.indexData(),
+                                    model.indexCount(), uint32_t(model.getFaceNormals().size()),
+                                    options, result, report, [&] {
+                                        facetNormals = model.getFaceNormals();
+                                        model.clear();
+                                        return facetNormals.data();
+                                    });
     } catch (const std::bad_alloc&) {
     }
     model.clear();

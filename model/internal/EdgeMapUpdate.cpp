@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <stlmesh/ParallelFor.h>
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr uint32_t kUsesPerChunk = 3 << 15;
-
-void recountTallies(MeshEdgeMap& map) {
-    map.tally.assign(map.useCount(), 0);
-    for (uint32_t use = 0; use < map.useCount(); ++use)
-        if (!map.isCollapsed(use / 3)) map.countUse(use);
-}
 
 // Every edge's first use, where it moved within its triangle.
 template <class MovedUse>
@@ -49,23 +44,35 @@ std::array<uint32_t, 3> sortedIds(const MeshEdgeMap& map, uint32_t triangle) {
     return ids;
 }
 
-// Takes the removed triangles' uses off their edges' tallies; returns false
-// when an edge of more than two uses lost one (its count may have been cut
-// at 3, so all are to be counted again).
-bool untallyRemoved(MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
-    bool exact = true;
+// Takes the removed triangles' uses off their edges' tallies; returns the
+// edges of more than two uses that lost one, whose counts may have been cut
+// at 3 and are to be counted again.
+std::unordered_set<uint32_t> untallyRemoved(MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
+    std::unordered_set<uint32_t> uncounted;
     for (uint32_t t = 0; t < keep.size(); ++t) {
         if (keep[t] || map.isCollapsed(t)) continue;
         for (uint32_t use = 3 * t; use < 3 * t + 3; ++use) {
             uint8_t& counts = map.tally[map.edgeOfUse[use]];
             if ((counts & 3) == 3) {
-                exact = false;
+                uncounted.insert(map.edgeOfUse[use]);
                 continue;
             }
             counts = uint8_t(counts - 1 - (map.runsUp(use) ? 4 : 0));
         }
     }
-    return exact;
+    return uncounted;
+}
+
+// Counts the uses of the given edges (by first use) again: they are found
+// among the uses whose edge's tally is at 3.
+void recountEdges(MeshEdgeMap& map, const std::unordered_set<uint32_t>& edges) {
+    if (edges.empty()) return;
+    std::vector<uint32_t> uses;
+    for (uint32_t use = 0; use < map.useCount(); ++use)
+        if ((map.tally[map.edgeOfUse[use]] & 3) == 3 && edges.count(map.edgeOfUse[use]))
+            uses.push_back(use);
+    for (uint32_t edge : edges) map.tally[edge] = 0;
+    for (uint32_t use : uses) map.countUse(use);
 }
 
 // Where the first kept member of each group went: a kept first member went
@@ -86,11 +93,12 @@ private:
 // In place: a kept use or triangle moves only down, to a place already read.
 void keepMappedTriangles(MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
     const uint32_t triangleCount = map.useCount() / 3;
-    const bool tallyExact = untallyRemoved(map, keep);
+    const std::unordered_set<uint32_t> uncounted = untallyRemoved(map, keep);
     std::vector<uint32_t> placeOf(triangleCount, kNone);  // kept triangle's new number
     std::vector<uint8_t> tally;
     tally.reserve(map.useCount());
     FirstKept firstUse, firstTriangle;
+    std::unordered_set<uint32_t> toRecount;  // the uncounted edges, by their new first use
     uint32_t kept = 0;
     for (uint32_t t = 0; t < triangleCount; ++t) {
         if (!keep[t]) continue;
@@ -109,7 +117,9 @@ void keepMappedTriangles(MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
             uint32_t& first = firstUse.of(edge, moved, keep[edge / 3]);
             if (first == kNone) first = to;
             map.edgeOfUse[to] = first;
-            if (first == to) tally[to] = map.tally[edge];
+            if (first != to) continue;
+            tally[to] = map.tally[edge];
+            if (!uncounted.empty() && uncounted.count(edge)) toRecount.insert(to);
         }
         const uint32_t group = map.firstEqualTriangle[t];
         uint32_t movedGroup = placeOf[group];
@@ -122,7 +132,7 @@ void keepMappedTriangles(MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
     map.edgeOfUse.resize(3 * size_t(kept));
     map.firstEqualTriangle.resize(kept);
     map.tally = std::move(tally);
-    if (!tallyExact) recountTallies(map);
+    recountEdges(map, toRecount);
 }
 
 // A reversed triangle's use k runs along its old use 2 - k the other way.
@@ -143,20 +153,20 @@ void flipMappedTriangles(MeshEdgeMap& map, const std::vector<uint8_t>& flip) {
         return flip[t] ? 3 * t + 2 - use % 3 : use;
     });
     // Tallies below 3 uses are exact and move by one per reversed use; an
-    // edge of more may have lost count, so then all are counted again.
-    bool recount = false;
+    // edge of more may have lost count, and is counted again.
+    std::unordered_set<uint32_t> uncounted;
     for (uint32_t t : flipped) {
         if (map.isCollapsed(t)) continue;
         for (uint32_t use = 3 * t; use < 3 * t + 3; ++use) {
             uint8_t& counts = map.tally[map.edgeOfUse[use]];
             if ((counts & 3) == 3) {
-                recount = true;
+                uncounted.insert(map.edgeOfUse[use]);
                 continue;
             }
             counts = uint8_t(map.runsUp(use) ? counts + 4 : counts - 4);
         }
     }
-    if (recount) recountTallies(map);
+    recountEdges(map, uncounted);
 }
 
 // New uses can only share an edge with old ones between new triangles'

@@ -1,11 +1,14 @@
 #include "FacetCleanup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 #include <stlmesh/MeshMeasures.h>
+#include <stlmesh/ParallelFor.h>
 
 #include "EdgeMapUpdate.h"
 
@@ -34,25 +37,23 @@ bool hasZeroArea(const RepairMesh& mesh, uint32_t triangle) {
 // Zero-area facets and duplicates go only where the surface stays as closed
 // as it was: no edge of two or more facets may be left with one. A sliver at
 // a T-junction, whose edges each have one other facet, stays; so does the
-// one copy of a facet whose edges only the two copies share.
+// one copy of a facet whose edges only the two copies share. Only the edges
+// of removed facets are counted.
 class GuardedRemoval {
 public:
     GuardedRemoval(const MeshEdgeMap& edgeMap, std::vector<uint8_t>& keepFlags)
-        : map(edgeMap), keep(keepFlags), uses(map.useCount(), 0), removed(map.useCount(), 0) {
-        for (uint32_t use = 0; use < map.useCount(); ++use) {
-            if (map.edgeUses(use) > 0) ++uses[map.edgeOfUse[use]];
-        }
-    }
+        : map(edgeMap), keep(keepFlags) {}
 
     void remove(uint32_t triangle, bool guarded) {
         keep[triangle] = 0;
-        forEdgesOf(triangle, [&](uint32_t edge) { ++removed[edge]; });
+        forEdgesOf(triangle, [&](uint32_t edge) { ++touched[edge].removed; });
         if (guarded) candidates.push_back(triangle);
     }
 
     // Puts back every guarded facet on an edge left with one facet, until
     // none is; after a few rounds all of them, which opens nothing.
     void restoreWhereOpened() {
+        countUsesOfTouchedEdges();
         for (int round = 0; round < kRounds; ++round) {
             bool restoredAny = false;
             for (uint32_t triangle : candidates) {
@@ -69,31 +70,71 @@ public:
 private:
     static constexpr int kRounds = 8;
 
+    struct EdgeCounts {
+        uint32_t uses = 0;
+        uint32_t removed = 0;
+    };
+
     template <class Visit>
     void forEdgesOf(uint32_t triangle, Visit visit) const {
         for (uint32_t use = 3 * triangle; use < 3 * triangle + 3; ++use)
             if (map.edgeUses(use) > 0) visit(map.edgeOfUse[use]);
     }
 
+    // The tally is exact below 3 uses; an edge of more is counted use by
+    // use, in one pass that skips every other edge at its tally.
+    void countUsesOfTouchedEdges() {
+        bool anyOfMore = false;
+        for (auto& [edge, counts] : touched) {
+            counts.uses = uint32_t(map.edgeUses(edge));
+            anyOfMore = anyOfMore || counts.uses == 3;
+        }
+        if (!anyOfMore) return;
+        for (auto& entry : touched)
+            if (entry.second.uses == 3) entry.second.uses = 0;
+        for (uint32_t use = 0; use < map.useCount(); ++use) {
+            if (map.edgeUses(use) != 3) continue;
+            const auto edge = touched.find(map.edgeOfUse[use]);
+            if (edge != touched.end()) ++edge->second.uses;
+        }
+    }
+
     bool opensAnEdge(uint32_t triangle) const {
         bool opens = false;
         forEdgesOf(triangle, [&](uint32_t edge) {
-            opens = opens || (uses[edge] >= 2 && uses[edge] - removed[edge] == 1);
+            const EdgeCounts& counts = touched.at(edge);
+            opens = opens || (counts.uses >= 2 && counts.uses - counts.removed == 1);
         });
         return opens;
     }
 
     void restore(uint32_t triangle) {
         keep[triangle] = 1;
-        forEdgesOf(triangle, [&](uint32_t edge) { --removed[edge]; });
+        forEdgesOf(triangle, [&](uint32_t edge) { --touched[edge].removed; });
     }
 
     const MeshEdgeMap& map;
     std::vector<uint8_t>& keep;
-    std::vector<uint32_t> uses;     // at an edge's first use: all its uses
-    std::vector<uint32_t> removed;  // at an edge's first use: its uses removed
+    std::unordered_map<uint32_t, EdgeCounts> touched;  // by edge: the edges of removed facets
     std::vector<uint32_t> candidates;
 };
+
+enum RemovalVerdict : uint8_t { kStays, kMustGo, kMayGo };
+
+// Whether each facet must go, may go (zero area) or stays, found on a few
+// threads: an area for every facet is most of the cleanup's work.
+std::vector<uint8_t> removalVerdicts(const RepairMesh& mesh, const MeshEdgeMap& map) {
+    constexpr uint32_t kTrianglesPerChunk = 1 << 15;
+    const uint32_t triangleCount = mesh.triangleCount();
+    std::vector<uint8_t> verdicts(triangleCount);
+    parallelFor((triangleCount + kTrianglesPerChunk - 1) / kTrianglesPerChunk, [&](size_t chunk) {
+        const uint32_t first = uint32_t(chunk) * kTrianglesPerChunk;
+        const uint32_t last = std::min(triangleCount, first + kTrianglesPerChunk);
+        for (uint32_t t = first; t < last; ++t)
+            verdicts[t] = mustGo(mesh, map, t) ? kMustGo : hasZeroArea(mesh, t) ? kMayGo : kStays;
+    });
+    return verdicts;
+}
 
 uint32_t keepWhere(RepairMesh& mesh, MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
     const uint32_t before = mesh.triangleCount();
@@ -123,12 +164,13 @@ void join(std::vector<uint32_t>& parent, uint32_t a, uint32_t b) {
 bool removeDegenerateAndDuplicateFacets(RepairMesh& mesh, MeshEdgeMap& map,
                                         uint32_t& degenerateRemoved, uint32_t& duplicatesRemoved) {
     const std::vector<uint32_t>& firstTriangle = map.firstEqualTriangle;
+    const std::vector<uint8_t> verdicts = removalVerdicts(mesh, map);
     std::vector<uint8_t> keep(mesh.triangleCount(), 1);
     GuardedRemoval removal(map, keep);
     for (uint32_t t = 0; t < mesh.triangleCount(); ++t) {
-        if (mustGo(mesh, map, t)) {
+        if (verdicts[t] == kMustGo) {
             removal.remove(t, false);
-        } else if (hasZeroArea(mesh, t) || firstTriangle[t] != t) {
+        } else if (verdicts[t] == kMayGo || firstTriangle[t] != t) {
             removal.remove(t, true);
         }
     }

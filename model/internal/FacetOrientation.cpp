@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <stlmesh/ParallelFor.h>
+
 namespace stlmesh {
 
 namespace {
@@ -13,16 +15,31 @@ constexpr uint32_t kNoUse = UINT32_MAX;
 constexpr uint64_t kMostEnclosureWork = uint64_t(1) << 28;
 constexpr uint32_t kUnreached = UINT32_MAX;
 
-// For every use of a manifold edge, the edge's other use.
+constexpr uint32_t kUsesPerChunk = 3 << 15;
+
+// For every use of a manifold edge, the edge's other use; found on a few
+// threads, each pair by its second use.
 std::vector<uint32_t> otherUses(const MeshEdgeMap& map) {
-    std::vector<uint32_t> other(map.useCount(), kNoUse);
-    for (uint32_t use = 0; use < map.useCount(); ++use) {
-        const uint32_t first = map.edgeOfUse[use];
-        if (first != use && map.edgeUses(use) == 2) {
-            other[use] = first;
-            other[first] = use;
-        }
-    }
+    std::vector<uint32_t> other(map.useCount());
+    const size_t chunks = (map.useCount() + kUsesPerChunk - 1) / kUsesPerChunk;
+    auto forUsesOf = [&](size_t chunk, auto&& visit) {
+        const uint32_t first = uint32_t(chunk) * kUsesPerChunk;
+        const uint32_t last = std::min(map.useCount(), first + kUsesPerChunk);
+        for (uint32_t use = first; use < last; ++use)
+            visit(use, map.edgeOfUse[use] != use && map.edgeUses(use) == 2);
+    };
+    parallelFor(chunks, [&](size_t chunk) {
+        forUsesOf(chunk, [&](uint32_t use, bool second) {
+            if (!second) other[use] = kNoUse;
+        });
+    });
+    parallelFor(chunks, [&](size_t chunk) {
+        forUsesOf(chunk, [&](uint32_t use, bool second) {
+            if (!second) return;
+            other[use] = map.edgeOfUse[use];
+            other[map.edgeOfUse[use]] = use;
+        });
+    });
     return other;
 }
 
@@ -172,18 +189,24 @@ void applyFlips(RepairMesh& mesh, const std::vector<uint8_t>& flip) {
 }
 
 uint32_t turnClosedComponentsOutward(RepairMesh& mesh, const FacetComponents& components) {
+    auto facetsOf = [&](uint32_t c) { return components.facets.data() + components.start[c]; };
+    auto sizeOf = [&](uint32_t c) { return size_t(components.start[c + 1] - components.start[c]); };
     std::vector<uint32_t> closed;
-    std::vector<Box> boxes;
+    std::vector<uint8_t> insideOut;
     for (uint32_t c = 0; c < components.count(); ++c) {
         if (!components.closed[c]) continue;
         closed.push_back(c);
+        insideOut.push_back(signedVolume(mesh, facetsOf(c), sizeOf(c)) < 0.0);
+    }
+    // The boxes are only for the enclosure tests of inside-out parts.
+    if (std::find(insideOut.begin(), insideOut.end(), 1) == insideOut.end()) return 0;
+    std::vector<Box> boxes;
+    for (uint32_t c : closed) {
         Box box;
-        for (uint32_t i = components.start[c]; i < components.start[c + 1]; ++i)
-            for (int k = 0; k < 3; ++k) box.add(mesh.corner(components.facets[i], k));
+        for (size_t i = 0; i < sizeOf(c); ++i)
+            for (int k = 0; k < 3; ++k) box.add(mesh.corner(facetsOf(c)[i], k));
         boxes.push_back(box);
     }
-    auto facetsOf = [&](uint32_t c) { return components.facets.data() + components.start[c]; };
-    auto sizeOf = [&](uint32_t c) { return size_t(components.start[c + 1] - components.start[c]); };
     uint32_t turned = 0;
     // Box tests and facets in winding numbers: past this many, a file of
     // countless inside-out parts would take quadratic time, and the parts
@@ -191,7 +214,7 @@ uint32_t turnClosedComponentsOutward(RepairMesh& mesh, const FacetComponents& co
     uint64_t enclosureWork = 0;
     for (size_t i = 0; i < closed.size(); ++i) {
         const uint32_t c = closed[i];
-        if (!(signedVolume(mesh, facetsOf(c), sizeOf(c)) < 0.0)) continue;
+        if (!insideOut[i]) continue;
         double point[3];
         centroidOf(mesh, facetsOf(c)[0], point);
         bool enclosed = false;

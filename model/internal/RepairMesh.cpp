@@ -33,16 +33,16 @@ void RepairMesh::addTriangle(uint32_t a, uint32_t b, uint32_t c) {
     flipped.push_back(0);
 }
 
-RepairMesh makeRepairMesh(const float* vertices, const std::vector<uint32_t>& cornerPositions) {
+RepairMesh makeRepairMesh(const float* vertices, std::vector<uint32_t>&& cornerPositions) {
     RepairMesh mesh;
     const uint32_t triangleCount = uint32_t(cornerPositions.size() / 3);
     // Position ids are vertex numbers; the highest names the array's length.
     uint32_t highestId = 0;
     for (uint32_t id : cornerPositions) highestId = std::max(highestId, id);
     std::vector<uint32_t> numberOfId(triangleCount ? size_t(highestId) + 1 : 0, UINT32_MAX);
-    mesh.corners.resize(cornerPositions.size());
+    mesh.corners = std::move(cornerPositions);
     for (size_t corner = 0; corner < mesh.corners.size(); ++corner) {
-        const uint32_t id = cornerPositions[corner];
+        const uint32_t id = mesh.corners[corner];
         if (numberOfId[id] == UINT32_MAX) {
             numberOfId[id] = uint32_t(mesh.positions.size());
             const float* p = vertices + 3 * size_t(id);

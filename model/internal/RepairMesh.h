@@ -31,9 +31,9 @@ struct RepairMesh {
 };
 
 // The mesh of an input from the position ids of its corners (see
-// findCornerPositions): one position per id, numbered in order of first use.
-// Throws std::bad_alloc.
-RepairMesh makeRepairMesh(const float* vertices, const std::vector<uint32_t>& cornerPositions);
+// findCornerPositions), which become its corners: one position per id,
+// numbered in order of first use. Throws std::bad_alloc.
+RepairMesh makeRepairMesh(const float* vertices, std::vector<uint32_t>&& cornerPositions);
 
 // The edge map of the mesh as it is now. Throws std::bad_alloc.
 MeshEdgeMap mapEdges(const RepairMesh& mesh);
