@@ -13,7 +13,6 @@
 #include <stlmesh/StlFileFacts.h>
 #include <stlmesh/Stopwatch.h>
 
-#include "ArrayViews.h"
 #include "PythonErrors.h"
 
 namespace py = pybind11;
@@ -90,7 +89,6 @@ MeshObject MeshObject::read(const std::string& path, std::optional<float> smooth
 
 MeshObject MeshObject::fromArrays(const py::object& vertices, const py::object& triangles,
                                   const py::object& normals) {
-    useNumpy();
     const auto positions = rowsOfThree<float>(vertices, "vertices");
     const size_t vertexCount = size_t(positions.shape(0));
     if (vertexCount > std::numeric_limits<uint32_t>::max() / 3) {

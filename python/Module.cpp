@@ -35,7 +35,6 @@ std::string fileSystemPath(const py::object& path) {
 // A 4x4 matrix as numpy writes it (row-major, acting on column vectors, the
 // translation in the last column) as the library's column-major Matrix4.
 Matrix4 matrixFrom(const py::object& transform) {
-    useNumpy();
     const auto matrix =
         py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(transform);
     if (!matrix || matrix.ndim() != 2 || matrix.shape(0) != 4 || matrix.shape(1) != 4) {
@@ -205,6 +204,18 @@ void bindMesh(py::module_& module) {
 
 PYBIND11_MODULE(_stlmesh, module) {
     module.doc() = kModuleDoc;
+    // pybind11 finds numpy's C API on first use, in a function-local static
+    // whose initialisation calls into Python: two threads using arrays for
+    // the first time at once would deadlock on it. Done here, at import, and
+    // not at the first array for a second reason: with numpy's memory below
+    // it, the top of the heap that a read frees stays for the next read,
+    // whereas without it the C library hands it back to the system and every
+    // read maps it in again (200 reads of 20k triangles without arrays took
+    // 1.27x as long with numpy left out, for 70 ms less start-up).
+    py::module_::import("numpy");
+    (void)py::dtype::of<float>();
+    (void)py::dtype::of<uint32_t>();
+    (void)py::dtype::of<uint8_t>();
     module.attr("__version__") = stlmesh::stlviewVersion;
     registerStlErrors(module);
     bindMesh(module);

@@ -11,7 +11,6 @@
 #include <string>
 #include <utility>
 
-#include "ArrayViews.h"
 #include "ExitCode.h"
 #include "MeshObject.h"
 #include "OffscreenRenderer.h"
@@ -57,7 +56,6 @@ RenderOptions optionsFor(std::pair<int, int> size, const std::string& view, cons
 }
 
 py::array pictureArray(RgbaImage& picture) {
-    useNumpy();
     py::array_t<uint8_t> pixels({picture.height, picture.width, 4});
     std::copy(picture.pixels.begin(), picture.pixels.end(), pixels.mutable_data());
     return std::move(pixels);

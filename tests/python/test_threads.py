@@ -73,13 +73,11 @@ def test_a_call_that_keeps_the_gil_is_told_apart():
 
 def test_threads_using_arrays_for_the_first_time_at_once(tmp_path):
     """In a fresh interpreter, eight threads start together on their first
-    arrays, which import numpy: none waits for ever on another (the bound
-    only ends a hang)."""
+    arrays: none waits for ever on another (the bound only ends a hang)."""
     path = tmp_path / "small.stl"
     path.write_bytes(random_binary_stl(20000))
     code = f"""
-import sys, threading, stlmesh
-assert "numpy" not in sys.modules, "numpy imported before the first array"
+import threading, stlmesh
 start = threading.Barrier(8)
 def first_arrays():
     start.wait()
