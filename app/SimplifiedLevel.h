@@ -18,8 +18,10 @@
 // Models of more triangles than this get a level; llvmpipe draws about 14
 // frames a second at 1M triangles on a 500 x 500 window.
 const uint32_t simplifiedLevelFrom = 500000;
-// The level's size: about 200k triangles keep 20 frames a second and more
-// with the overlay, and a picture within a few pixels of the full one.
+// The level's size: orbiting a 20M-triangle torus on llvmpipe at 500 x 500
+// the viewer drew 33 frames a second from it on a heavily loaded machine (71
+// on a lighter load) against 0.7 (1.2) in full detail, with a picture
+// within a few pixels of the full one.
 const uint32_t simplifiedLevelTriangles = 200000;
 
 // The time after the last drag event during which the mouse still counts as

@@ -13,9 +13,14 @@
 // every other one vanishes. Works on any triangle soup, connected or not,
 // in linear time.
 //
-// Measured against meshoptimizer's simplifiers on a 20M-triangle torus
-// (13.5M vertices) to 200k triangles, on one core: see the benchmark's
-// simplification rows; the figures are in the code where the choice is made.
+// Hand-written because it wins against meshoptimizer's simplifiers
+// (bench/SimplifyBenchmark.cpp, one thread each, medians of runs in turn on
+// a shared machine): to about 200k triangles from a 20M-triangle torus it
+// took 0.70 s against meshopt_simplifySloppy's 1.80 s and meshopt_simplify's
+// 29.1 s (positions welded first), from 5M 0.27 s against 0.55 s and 5.9 s;
+// drawn at 500 x 500 its picture differs from the full mesh's in 213 pixels
+// by more than 4 levels (sloppy 1371, simplify 6457) and in 4 by more than
+// 16 (452, 259), with 187k triangles against their 198k and 200k.
 
 // Fills `level` with about `targetTriangles` triangles clustered from
 // `model`'s whole triangles (at most twice as many), their vertices numbered
