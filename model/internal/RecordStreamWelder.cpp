@@ -97,7 +97,7 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
 }
 
 void RecordStreamWelder::finish() {
-    std::vector<WeldTable>().swap(windowTables);
+    windowTables.reset();
     slots.resize(0);
     partitionOf.resize(0);
     filed.resize(0);
@@ -113,14 +113,16 @@ void RecordStreamWelder::finish() {
 void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     const size_t ranges = rangeCount(cornerCount);
     std::vector<uint32_t> cursors(ranges * partitionCount, 0);
-    while (windowTables.size() < 2 * ranges) {
-        windowTables.emplace_back();
-        windowTables.back().reset(WeldTable::kWindowCorners);
+    if (!windowTables) {
+        windowTables = std::make_unique<TaskScratch<WindowPair>>(
+            std::min(ranges, usableCoreCount()), [](WindowPair& pair) {
+                for (WeldTable& table : pair) table.reset(WeldTable::kWindowCorners);
+            });
     }
     onAllCores(ranges, [&](size_t range) {
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
-        weldWindows(span.begin, span.end, cursors.data() + range * partitionCount,
-                    &windowTables[2 * range]);
+        const auto lent = windowTables->borrow();
+        weldWindows(span.begin, span.end, cursors.data() + range * partitionCount, *lent);
     });
     filedStarts.assign(partitionCount + 1, 0);
     uint32_t total = 0;
@@ -154,7 +156,7 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
 // counts gets the filed corners of each partition. windows are the range's
 // two tables.
 void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* counts,
-                                     WeldTable* windows) {
+                                     WindowPair& windows) {
     const RecordCorners corners(chunkRecords);
     uint32_t windowBegins[2] = {begin, begin};
     size_t current = 1;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <stlmesh/MappedArray.h>
+#include <stlmesh/TaskScratch.h>
 
 #include "WeldKey.h"
 #include "WeldTable.h"
@@ -62,6 +65,7 @@ public:
 
 private:
     using Key = WeldKey<6>;
+    using WindowPair = std::array<WeldTable, 2>;
 
     struct Slot {
         uint32_t hashBits;
@@ -81,7 +85,7 @@ private:
     static constexpr uint32_t kSeenInWindow = UINT32_MAX - 1;
 
     void fileByPartition(uint32_t cornerCount);
-    void weldWindows(uint32_t begin, uint32_t end, uint32_t* counts, WeldTable* windows);
+    void weldWindows(uint32_t begin, uint32_t end, uint32_t* counts, WindowPair& windows);
     void makeRoomForFiled();
     void growTables(size_t slotCount);
     void lookUp(size_t firstPartition, size_t lastPartition);
@@ -106,11 +110,14 @@ private:
     size_t slotsPerPartition = 16;
     std::vector<uint32_t> usedSlots;  // per partition
 
-    // Two window tables for each range of a pass, made on the calling thread
-    // and kept for the next chunk: a table a helper thread made would come
-    // from a heap the C library makes for that thread, with address space
-    // reserved of its own.
-    std::vector<WeldTable> windowTables;
+    // Two window tables for each thread of a pass, made on the calling
+    // thread and kept for the next chunk: a table a helper thread made would
+    // come from a heap the C library makes for that thread, with address
+    // space reserved of its own. A pair lent to each range in turn stays in
+    // its thread's cache; a pair for every range was cold at each use, its
+    // slots fetched from memory one by one (on one core 60% more of the
+    // window pass).
+    std::unique_ptr<TaskScratch<WindowPair>> windowTables;
 
     // Chunk scratch, per corner of the chunk (numbered from the chunk's
     // first, chunkFirstCorner in the file), kept for the next chunk.
