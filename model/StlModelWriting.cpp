@@ -9,6 +9,7 @@
 
 #include <stlmesh/AtomicFileWriter.h>
 #include <stlmesh/Float3Math.h>
+#include <stlmesh/ParallelFor.h>
 #include <stlmesh/StlFacetWriting.h>
 #include <stlmesh/StlModel.h>
 
@@ -37,6 +38,12 @@ public:
     // Called after each facet: hands the piece over once it is full.
     void flushWhenFull() {
         if (piece.size() >= kPieceBytes) flush();
+    }
+
+    // Hands bytes already gathered elsewhere to the file, after the piece.
+    void handOver(const std::string& bytes) {
+        flush();
+        file.write(bytes.data(), bytes.size());
     }
 
     bool finish() {
@@ -238,16 +245,28 @@ void writeBinaryRecords(const FacetSource& source, const std::vector<FacetColor>
     char count[4];
     putUint32(count, source.facetCount());
     out.append(count, sizeof count);
-    // Each record is put together whole and appended at once: field by field
-    // the appends took most of the write's time.
-    for (uint32_t t = 0; t < source.facetCount(); ++t) {
-        const WrittenFacet facet = source.facet(t);
-        char record[kBinaryRecordBytes];
-        char* at = putFloat3(record, facet.normal);
-        for (const Float3& corner : facet.corners) at = putFloat3(at, corner);
-        putUint16(at, t < colors.size() ? scheme.encode(colors[t]) : 0);
-        out.append(record, sizeof record);
-        out.flushWhenFull();
+    // Records are put together a run at a time, a few runs at once on as
+    // many threads, and handed to the file in order: on one thread the
+    // encoding took most of a large write's time.
+    constexpr uint32_t kRecordsPerRun = 1 << 14;
+    const uint32_t runs = (source.facetCount() + kRecordsPerRun - 1) / kRecordsPerRun;
+    std::vector<std::string> encoded(std::min<size_t>(runs, parallelWorkerCount()));
+    for (uint32_t firstRun = 0; firstRun < runs; firstRun += uint32_t(encoded.size())) {
+        const size_t batch = std::min<size_t>(encoded.size(), runs - firstRun);
+        parallelFor(batch, [&](size_t i) {
+            const uint32_t first = (firstRun + uint32_t(i)) * kRecordsPerRun;
+            const uint32_t last = std::min(source.facetCount(), first + kRecordsPerRun);
+            std::string& bytes = encoded[i];
+            bytes.resize(size_t(last - first) * kBinaryRecordBytes);
+            char* at = &bytes[0];
+            for (uint32_t t = first; t < last; ++t) {
+                const WrittenFacet facet = source.facet(t);
+                at = putFloat3(at, facet.normal);
+                for (const Float3& corner : facet.corners) at = putFloat3(at, corner);
+                at = putUint16(at, t < colors.size() ? scheme.encode(colors[t]) : 0);
+            }
+        });
+        for (size_t i = 0; i < batch; ++i) out.handOver(encoded[i]);
     }
 }
 
