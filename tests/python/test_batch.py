@@ -5,6 +5,7 @@ mid-run, and a run killed mid-run and resumed."""
 import fcntl
 import json
 import os
+import select
 import signal
 import struct
 import subprocess
@@ -22,8 +23,10 @@ from test_reports import same_value
 FAILSAFE_SECONDS = 240
 
 
-def batch_command(*arguments):
-    return [sys.executable, "-m", "stlmesh.batch", *map(str, arguments)]
+def batch_command(*arguments, script=False):
+    """The run as python3 -m stlmesh.batch, or as the command installed."""
+    start = [os.environ["STLMESH_BATCH"]] if script else ["-m", "stlmesh.batch"]
+    return [sys.executable, *start, *map(str, arguments)]
 
 
 def run_batch(*arguments):
@@ -146,24 +149,30 @@ def test_every_file_once_with_stltools_values(command, tree, info_run, tmp_path)
 
 
 def run_on_a_terminal(*arguments):
-    """Runs the batch with standard error on a pseudo-terminal; returns the
-    exit status and what the terminal showed."""
+    """Runs the installed command with standard error on a pseudo-terminal;
+    returns the exit status and what the terminal showed."""
     main, side = os.openpty()
     fcntl.ioctl(side, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
     with open(main, "rb", buffering=0) as terminal:
-        process = subprocess.Popen(batch_command(*arguments), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=side)
+        process = subprocess.Popen(batch_command(*arguments, script=True), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=side, start_new_session=True)
         os.close(side)
         shown = b""
-        while True:
-            try:
-                chunk = terminal.read(4096)
-            except OSError:  # EIO once the last writer is gone
-                break
-            if not chunk:
-                break
-            shown += chunk
-        return process.wait(timeout=FAILSAFE_SECONDS), shown.decode()
+        deadline = time.monotonic() + FAILSAFE_SECONDS
+        try:
+            while select.select([terminal], [], [], max(0, deadline - time.monotonic()))[0]:
+                try:
+                    chunk = terminal.read(4096)
+                except OSError:  # EIO once the last writer is gone
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            return process.wait(timeout=1 if time.monotonic() > deadline else None), shown.decode()
+        finally:
+            if process.poll() is None:  # with whatever it started
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
 
 
 def test_inputs_from_files_folders_and_lists_with_progress(tree, tmp_path):
