@@ -1,5 +1,6 @@
 #include "PictureFiles.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include <stlmesh/MeshFileReader.h>
@@ -46,10 +47,15 @@ int writePicture(ToolStreams& streams, OffscreenRenderer& renderer, const std::s
     StlModel model;
     double spread = 1.0;
     bool read = false;
+    std::atomic<bool> readDone{false};
     // The GL's start-up (loading the driver, compiling its programs) takes
     // about as long as reading a million triangles; both run at once.
-    stlmesh::runTogether([&] { read = readModel(streams, inPath, portion, model, spread); },
-                         [&] { renderer.prepare(options); });
+    stlmesh::runTogether(
+        [&] {
+            read = readModel(streams, inPath, portion, model, spread);
+            readDone = true;
+        },
+        [&] { renderer.prepare(options, readDone); });
     if (!read) return kExitFileError;
     RenderOptions drawnOptions = options;
     if (spread > 1.0 && options.style == PolygonStyle::fill)

@@ -224,14 +224,14 @@ bool OffscreenRenderer::render(StlModel& model, const RenderOptions& options, Rg
                        options, picture);
 }
 
-bool OffscreenRenderer::prepare(const RenderOptions& options) {
+bool OffscreenRenderer::prepare(const RenderOptions& options, const std::atomic<bool>& modelRead) {
     if (shapeFor(options) == openShape) return true;
+    if (!openFor(shapeFor(options))) return false;
     RgbaImage picture;
     // The GL compiles a picture with culled back faces apart from one without.
     for (bool backFacesHidden : {false, true}) {
-        if (backFacesHidden && !cullsHiddenBackFaces(options)) break;
-        if (!drawPicture({warmUpBox(), warmUpTriangle(), backFacesHidden}, options, picture))
-            return false;
+        if (modelRead || (backFacesHidden && !cullsHiddenBackFaces(options))) break;
+        drawPicture({warmUpBox(), warmUpTriangle(), backFacesHidden}, options, picture);
     }
     return true;
 }

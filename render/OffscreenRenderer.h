@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include <stlmesh/BoundingBox.h>
@@ -32,10 +33,11 @@ public:
     // Opens the context that pictures with `options` are drawn in and draws
     // a small triangle with them, so that the GL has compiled what such a
     // picture needs: meant to run while the model is read, so that render
-    // then starts drawing at once. Does nothing when the context is already
-    // open for such pictures. Returns false as render does; render then
-    // tries again.
-    bool prepare(const RenderOptions& options);
+    // then starts drawing at once. Draws nothing once `modelRead` is true
+    // (the draw of the model compiles what it needs itself, and sooner).
+    // Does nothing when the context is already open for such pictures.
+    // Returns false as render does; render then tries again.
+    bool prepare(const RenderOptions& options, const std::atomic<bool>& modelRead);
 
     const std::string& error() const { return context.error(); }
 

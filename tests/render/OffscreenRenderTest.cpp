@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "OffscreenRenderer.h"
@@ -248,17 +249,20 @@ TEST_F(PresentationPicture, CullingTheHiddenBackFacesOfAClosedModelChangesAlmost
     }
 }
 
-// prepare opens the context and compiles ahead; the picture stays the same.
+// prepare opens the context and compiles ahead (or, once the model is read,
+// only opens it); the picture stays the same.
 TEST_F(PresentationPicture, APreparedRendererDrawsThePictureAFreshOneDraws) {
     struct PreparedCase {
         const char* name;
         PictureLook look;
         EdgeSmoothing smoothing;
+        bool modelRead;
     };
     const PreparedCase cases[] = {
-        {"viewer", PictureLook::viewer, EdgeSmoothing::multisample},
-        {"multisampled", PictureLook::presentation, EdgeSmoothing::multisample},
-        {"supersampled", PictureLook::presentation, EdgeSmoothing::supersample},
+        {"viewer", PictureLook::viewer, EdgeSmoothing::multisample, false},
+        {"multisampled", PictureLook::presentation, EdgeSmoothing::multisample, false},
+        {"supersampled", PictureLook::presentation, EdgeSmoothing::supersample, false},
+        {"supersampled, model read", PictureLook::presentation, EdgeSmoothing::supersample, true},
     };
     for (const PreparedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +272,8 @@ TEST_F(PresentationPicture, APreparedRendererDrawsThePictureAFreshOneDraws) {
         RgbaImage expected;
         ASSERT_TRUE(fresh.render(model, options, expected)) << fresh.error();
         OffscreenRenderer prepared;
-        ASSERT_TRUE(prepared.prepare(options)) << prepared.error();
+        const std::atomic<bool> modelRead{c.modelRead};
+        ASSERT_TRUE(prepared.prepare(options, modelRead)) << prepared.error();
         RgbaImage picture;
         ASSERT_TRUE(prepared.render(model, options, picture)) << prepared.error();
         EXPECT_EQ(picture.pixels, expected.pixels);
