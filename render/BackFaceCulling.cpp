@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include <stlmesh/BitMixing.h>
 #include <stlmesh/MeshMeasures.h>
 #include <stlmesh/ParallelFor.h>
 #include <stlmesh/StlModel.h>
@@ -12,15 +13,6 @@
 using stlmesh::StlModel;
 
 namespace {
-
-// splitmix64's finaliser: every input bit moves every output bit.
-uint64_t mixed(uint64_t value) {
-    value ^= value >> 30;
-    value *= 0xbf58476d1ce4e5b9ull;
-    value ^= value >> 27;
-    value *= 0x94d049bb133111ebull;
-    return value ^ (value >> 31);
-}
 
 uint32_t bitsOf(float value) {
     const float zeroFolded = value + 0.0f;  // -0 + 0 is +0
@@ -30,12 +22,13 @@ uint32_t bitsOf(float value) {
 }
 
 uint64_t positionHash(const float* p) {
-    return mixed(mixed((uint64_t(bitsOf(p[0])) << 32) | bitsOf(p[1])) ^ bitsOf(p[2]));
+    return stlmesh::mixedBits(stlmesh::mixedBits((uint64_t(bitsOf(p[0])) << 32) | bitsOf(p[1])) ^
+                              bitsOf(p[2]));
 }
 
 // A run from a to b; a different value, almost surely, from b to a.
 uint64_t runHash(uint64_t from, uint64_t to) {
-    return mixed(from * 0x9e3779b97f4a7c15ull + to);
+    return stlmesh::mixedBits(from * 0x9e3779b97f4a7c15ull + to);
 }
 
 constexpr size_t kItemsPerTask = 65536;

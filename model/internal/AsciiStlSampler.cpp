@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <stlmesh/BitMixing.h>
 #include <stlmesh/ParallelFor.h>
 
 #include "AsciiLineReader.h"
@@ -159,10 +160,7 @@ uint64_t startShift(const Window& window, uint64_t k) {
     const uint64_t needed = window.quota * kRoomyFacetBytes;
     const uint64_t length = window.end - window.begin;
     if (length <= needed) return 0;
-    uint64_t mixed = k * 0x9e3779b97f4a7c15ull;
-    mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ull;
-    mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebull;
-    return (mixed ^ (mixed >> 31)) % (length - needed);
+    return mixedBits(k * 0x9e3779b97f4a7c15ull) % (length - needed);
 }
 
 std::vector<Window> windowsOver(uint64_t textStart, uint64_t textEnd, uint32_t maxFacets) {
