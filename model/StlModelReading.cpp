@@ -228,6 +228,9 @@ double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64
     weldFacetCorners(
         FacetCorners(soup.positions.data(), soup.cornerFacets.data(), faceNormals.data()),
         uint32_t(soup.cornerFacets.size()));
+    // The soup's corners are given back before the interleaved array is made.
+    SoupArray<float>().swap(soup.positions);
+    SoupArray<uint32_t>().swap(soup.cornerFacets);
     rebuildInterleavedArray();
     computeBoundingBox();
     return spread;
