@@ -12,7 +12,8 @@ namespace stlmesh {
 // lent to a task while it runs: a helper thread then allocates nothing, so
 // the C library makes no heap for it, which would keep the memory once
 // freed and reserve address space of its own. A task that finds every set
-// lent out (more threads than sets) gets a new one.
+// lent out (more threads than sets) gets a new one. Each set lies on cache
+// lines of its own, so that threads writing their sets do not contend.
 template <class T>
 class TaskScratch {
 public:
@@ -20,9 +21,9 @@ public:
     template <class Prepare>
     TaskScratch(size_t sets, const Prepare& prepare) {
         for (size_t set = 0; set < sets; ++set) {
-            all.push_back(std::make_unique<T>());
-            prepare(*all.back());
-            free.push_back(all.back().get());
+            all.push_back(std::make_unique<Held>());
+            prepare(all.back()->set);
+            free.push_back(&all.back()->set);
         }
         free.reserve(all.size() + 64);
     }
@@ -45,8 +46,8 @@ public:
     Loan borrow() {
         const std::lock_guard<std::mutex> guard(lock);
         if (free.empty()) {
-            all.push_back(std::make_unique<T>());
-            return Loan(*this, *all.back());
+            all.push_back(std::make_unique<Held>());
+            return Loan(*this, all.back()->set);
         }
         T* const set = free.back();
         free.pop_back();
@@ -59,8 +60,12 @@ private:
         free.push_back(&set);
     }
 
+    struct alignas(64) Held {
+        T set;
+    };
+
     std::mutex lock;
-    std::vector<std::unique_ptr<T>> all;
+    std::vector<std::unique_ptr<Held>> all;
     std::vector<T*> free;
 };
 
