@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <new>
 #include <unordered_map>
 
@@ -7,6 +6,7 @@
 #include <stlmesh/ParallelFor.h>
 
 #include "CornerWelder.h"
+#include "PositionIdKeys.h"
 #include "WeldKey.h"
 
 namespace stlmesh {
@@ -274,20 +274,11 @@ private:
                 map.firstEqualTriangle[order[i]] = map.firstEqualTriangle[order[i - 1]];
     }
 
-    struct IdsHash {
-        size_t operator()(const std::array<uint32_t, 3>& ids) const {
-            return size_t((uint64_t(ids[0]) * 0x9E3779B97F4A7C15ull) ^
-                          (uint64_t(ids[1]) * 0xC2B2AE3D27D4EB4Full) ^ ids[2]);
-        }
-    };
-
     void matchCollapsed(uint32_t triangleCount) {
-        std::unordered_map<std::array<uint32_t, 3>, uint32_t, IdsHash> firstWithIds;
+        std::unordered_map<TriangleKey, uint32_t, TriangleKeyHash> firstWithIds;
         for (uint32_t t = 0; t < triangleCount; ++t) {
             if (!map.isCollapsed(t)) continue;
-            const uint32_t* corners = map.cornerPositions.data() + 3 * size_t(t);
-            std::array<uint32_t, 3> ids{corners[0], corners[1], corners[2]};
-            std::sort(ids.begin(), ids.end());
+            const TriangleKey ids = triangleKey(map.cornerPositions.data() + 3 * size_t(t));
             map.firstEqualTriangle[t] = firstWithIds.emplace(ids, t).first->second;
         }
     }

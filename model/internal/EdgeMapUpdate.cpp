@@ -1,11 +1,12 @@
 #include "EdgeMapUpdate.h"
 
 #include <algorithm>
-#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <stlmesh/ParallelFor.h>
+
+#include "PositionIdKeys.h"
 
 namespace stlmesh {
 
@@ -26,22 +27,8 @@ void renumberFirstUses(MeshEdgeMap& map, const MovedUse& moved) {
     });
 }
 
-uint64_t edgeKey(uint32_t a, uint32_t b) {
-    return uint64_t(std::min(a, b)) << 32 | std::max(a, b);
-}
-
-struct IdsHash {
-    size_t operator()(const std::array<uint32_t, 3>& ids) const {
-        return size_t((uint64_t(ids[0]) * 0x9E3779B97F4A7C15ull) ^
-                      (uint64_t(ids[1]) * 0xC2B2AE3D27D4EB4Full) ^ ids[2]);
-    }
-};
-
-std::array<uint32_t, 3> sortedIds(const MeshEdgeMap& map, uint32_t triangle) {
-    const uint32_t* corners = map.cornerPositions.data() + 3 * size_t(triangle);
-    std::array<uint32_t, 3> ids{corners[0], corners[1], corners[2]};
-    std::sort(ids.begin(), ids.end());
-    return ids;
+TriangleKey keyOf(const MeshEdgeMap& map, uint32_t triangle) {
+    return triangleKey(map.cornerPositions.data() + 3 * size_t(triangle));
 }
 
 // Takes the removed triangles' uses off their edges' tallies; returns the
@@ -181,14 +168,14 @@ void mapAddedTriangles(MeshEdgeMap& map, const std::vector<uint32_t>& corners) {
     for (uint32_t use = oldUses; use < newUses; ++use) isNewCorner[corners[use]] = 1;
     auto among = [&](uint32_t id) { return id <= highestNew && isNewCorner[id]; };
     std::unordered_map<uint64_t, uint32_t> firstUseOf;
-    std::unordered_map<std::array<uint32_t, 3>, uint32_t, IdsHash> firstWithIds;
+    std::unordered_map<TriangleKey, uint32_t, TriangleKeyHash> firstWithIds;
     for (uint32_t use = 0; use < oldUses; ++use) {
         if (!among(map.tail(use))) continue;
         if (map.isFirstUse(use) && among(map.head(use)))
             firstUseOf.emplace(edgeKey(map.tail(use), map.head(use)), use);
         const uint32_t t = use / 3;
         if (use % 3 == 0 && among(map.head(use)) && among(map.cornerPositions[use + 2]))
-            firstWithIds.emplace(sortedIds(map, t), map.firstEqualTriangle[t]);
+            firstWithIds.emplace(keyOf(map, t), map.firstEqualTriangle[t]);
     }
     map.cornerPositions.insert(map.cornerPositions.end(), corners.begin() + oldUses, corners.end());
     map.edgeOfUse.resize(newUses);
@@ -203,7 +190,7 @@ void mapAddedTriangles(MeshEdgeMap& map, const std::vector<uint32_t>& corners) {
                 firstUseOf.emplace(edgeKey(map.tail(use), map.head(use)), use).first->second;
             map.countUse(use);
         }
-        map.firstEqualTriangle[t] = firstWithIds.emplace(sortedIds(map, t), t).first->second;
+        map.firstEqualTriangle[t] = firstWithIds.emplace(keyOf(map, t), t).first->second;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <stlmesh/Float3Math.h>
 
 #include "LoopTriangulation.h"
+#include "PositionIdKeys.h"
 
 namespace stlmesh {
 
@@ -91,10 +92,6 @@ private:
     std::vector<HoleEdge> edges;
     std::vector<uint8_t> used;
 };
-
-uint64_t edgeKey(uint32_t a, uint32_t b) {
-    return uint64_t(std::min(a, b)) << 32 | std::max(a, b);
-}
 
 // The edges of the mesh between corners of the loops to fill: a fill must
 // not add one again.
