@@ -1,5 +1,6 @@
 #include "BackFaceCulling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
