@@ -126,6 +126,17 @@ def _connect(arguments):
     return Client(cluster), cluster
 
 
+def _stop_fork_server():
+    """The server the local workers were forked from ends on its own only
+    once it sees this process gone; stopped here, nothing of the run
+    outlives the program."""
+    from multiprocessing import forkserver
+
+    stop = getattr(getattr(forkserver, "_forkserver", None), "_stop", None)
+    if stop is not None:
+        stop()
+
+
 def _threads(client):
     return sum(client.nthreads().values()) or 1
 
@@ -191,6 +202,7 @@ def _run(arguments, output):
         client.close()
         if cluster is not None:
             cluster.close()
+            _stop_fork_server()
     if run.errors:
         return EXIT_FILE_ERROR
     return EXIT_UNSOUND if run.unsound else EXIT_SUCCESS
