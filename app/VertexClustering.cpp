@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include <stlmesh/BitMixing.h>
+
 using stlmesh::BoundingBox;
 using stlmesh::StlModel;
 
@@ -15,14 +17,6 @@ const uint32_t noCluster = 0xFFFFFFFFu;
 const uint32_t pollInterval = 1u << 20;
 // Cells per axis, so that three cell numbers fit one 64-bit key.
 const double mostCellsPerAxis = double(1u << 21) - 1.0;
-
-uint64_t mixBits(uint64_t key) {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ULL;
-    return key ^ (key >> 33);
-}
 
 // Open addressing from a 64-bit key to a 32-bit number, doubled as it fills
 // to half; keys are the caller's, never all ones.
@@ -40,7 +34,7 @@ public:
     uint32_t findOrAdd(uint64_t key, uint32_t fresh) {
         if (2 * (count + 1) > keys.size()) grow();
         const size_t mask = keys.size() - 1;
-        for (size_t at = mixBits(key) & mask;; at = (at + 1) & mask) {
+        for (size_t at = stlmesh::mixedBits(key) & mask;; at = (at + 1) & mask) {
             if (keys[at] == key) return values[at];
             if (keys[at] == emptyKey) {
                 keys[at] = key;
@@ -62,7 +56,7 @@ private:
         const size_t mask = keys.size() - 1;
         for (size_t i = 0; i < oldKeys.size(); ++i) {
             if (oldKeys[i] == emptyKey) continue;
-            size_t at = mixBits(oldKeys[i]) & mask;
+            size_t at = stlmesh::mixedBits(oldKeys[i]) & mask;
             while (keys[at] != emptyKey) at = (at + 1) & mask;
             keys[at] = oldKeys[i];
             values[at] = oldValues[i];
@@ -167,7 +161,8 @@ bool keptTriangles(const StlModel& model, const Clusters& clusters,
         // The smallest first keeps the turning sense and makes one key.
         std::rotate(c, std::min_element(c, c + 3), c + 3);
         const uint32_t fresh = uint32_t(kept.size() / 3);
-        const uint64_t key = mixBits(mixBits((uint64_t(c[0]) << 32) | c[1]) ^ c[2]);
+        const uint64_t key =
+            stlmesh::mixedBits(stlmesh::mixedBits((uint64_t(c[0]) << 32) | c[1]) ^ c[2]);
         // Equal keys of different triangles are told apart by a look at the
         // triangles themselves: the table holds the first one of the key.
         const uint32_t first = seen.findOrAdd(key == ~uint64_t(0) ? 0 : key, fresh);
