@@ -134,10 +134,29 @@ void AsciiStlParser::parseLines(const char* first, const char* last) {
     }
     bytesParsed += uint64_t(last - first);
     parts.resize(partCount);
+    for (size_t part = 0; part < partCount; ++part) {
+        reserveForText(parts[part], size_t(cuts[part + 1] - cuts[part]));
+    }
     parallelFor(
         partCount, [&](size_t part) { readPart(cuts[part], cuts[part + 1], parts[part]); }, cores);
     placeParts();
     copyParts();
+}
+
+// Room for what a part of `bytes` of text holds, made on the calling thread
+// (reserved, not touched): arrays grown on a helper thread would come from
+// a heap that the C library makes for that thread, with 64 MB of address
+// space reserved for it. Text of at least kFewestBytesPerCorner a corner,
+// as every exporter's is ("vertex 0 0 0" and its share of the facet's other
+// lines), never outgrows it; the room stays for the next block.
+void AsciiStlParser::reserveForText(Part& part, size_t bytes) {
+    constexpr size_t kFewestBytesPerCorner = 16;
+    constexpr size_t kHeadLines = 16;
+    const size_t corners = bytes / kFewestBytesPerCorner + 3;
+    part.head.reserve(kHeadLines);
+    part.piece.positions.reserve(3 * corners);
+    part.piece.cornerFacets.reserve(corners);
+    part.piece.faceNormals.reserve(corners / 3 + 1);
 }
 
 // Whatever state the part starts in, the lines of its head leave the facet

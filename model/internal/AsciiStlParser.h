@@ -57,6 +57,7 @@ private:
     };
 
     void parseLines(const char* first, const char* last);
+    static void reserveForText(Part& part, size_t bytes);
     void readPart(const char* first, const char* last, Part& part) const;
     void placeParts();
     void reserveAhead(const SoupSize& size);
