@@ -29,9 +29,9 @@ class Grouping:
 
 
 class BatchRun:
-    """One run: `arguments` are the inputs, `command` a tasks.JOBS name,
-    `options` the worker's settings, `write` takes each record, `progress`
-    is told of each file found and done."""
+    """One run of `command` (a tasks.JOBS name) with the worker's `options`:
+    `write` takes each record, `progress` is told of each file found and
+    done, `threads` is the cluster's worker threads."""
 
     def __init__(self, client, command, options, write, progress, grouping, threads):
         self.client, self.command, self.options = client, command, options
