@@ -36,7 +36,6 @@ public:
         Loan(const Loan&) = delete;
         Loan& operator=(const Loan&) = delete;
         T& operator*() const { return lent; }
-        T* operator->() const { return &lent; }
 
     private:
         TaskScratch& scratch;
