@@ -121,7 +121,7 @@ def _connect(arguments):
     cluster = LocalCluster(n_workers=arguments.workers or os.cpu_count() or 1,
                            threads_per_worker=1, processes=True, host="127.0.0.1",
                            # Its web server on a free port of the loopback only.
-                           dashboard_address="127.0.0.1:0", silence_logs=logging.ERROR,
+                           dashboard_address="127.0.0.1:0", silence_logs=logging.CRITICAL,
                            memory_limit=arguments.memory_limit or "auto")
     return Client(cluster), cluster
 
@@ -143,14 +143,15 @@ def _threads(client):
 
 def _configure_dask():
     """Before Dask is imported: its own log lines (workers starting, stale
-    folders purged) are no output of ours, errors still show; and local
+    folders purged, a worker's heartbeat cut off by the cluster closing) are
+    no output of ours; what fails a file is in its record; and local
     workers are forked from a process that has Dask loaded already, which
     starts 15 of them in 1.3 s instead of 2.7 s and stops them in 0.1 s
     instead of 1.2 s. Set in the environment, the workers take it too; a
     user's own setting wins."""
-    os.environ.setdefault("DASK_LOGGING__DISTRIBUTED", "error")
+    os.environ.setdefault("DASK_LOGGING__DISTRIBUTED", "critical")
     os.environ.setdefault("DASK_DISTRIBUTED__WORKER__MULTIPROCESSING_METHOD", "forkserver")
-    logging.getLogger("distributed").setLevel(logging.ERROR)
+    logging.getLogger("distributed").setLevel(logging.CRITICAL)
 
 
 def main(argv=None):
