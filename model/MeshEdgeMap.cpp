@@ -5,6 +5,7 @@
 #include <stlmesh/MeshEdgeMap.h>
 #include <stlmesh/ParallelFor.h>
 
+#include "BucketPlaces.h"
 #include "CornerWelder.h"
 #include "PositionIdKeys.h"
 #include "WeldKey.h"
@@ -111,18 +112,9 @@ void sortAndVisitByKey(uint32_t itemCount, uint32_t highestKey, const KeyOf& key
         uint32_t* counts = place.data() + chunk * ranges;
         forEachItemOf(chunk, [&](uint32_t, uint32_t key) { ++counts[key >> shift]; });
     });
-    std::vector<uint32_t> rangeStart(size_t(ranges) + 1, 0);
-    uint32_t total = 0;
-    for (uint32_t range = 0; range < ranges; ++range) {
-        rangeStart[range] = total;
-        for (size_t chunk = 0; chunk < chunks; ++chunk) {
-            const uint32_t count = place[chunk * ranges + range];
-            place[chunk * ranges + range] = total;
-            total += count;
-        }
-    }
-    rangeStart[ranges] = total;
-    order.resize(total);
+    std::vector<uint32_t> rangeStart;
+    placeByBucketThenChunk(place.data(), chunks, ranges, rangeStart);
+    order.resize(rangeStart[ranges]);
     parallelFor(chunks, [&](size_t chunk) {
         uint32_t* next = place.data() + chunk * ranges;
         forEachItemOf(chunk,

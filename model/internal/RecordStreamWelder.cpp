@@ -10,6 +10,7 @@
 #include <stlmesh/Prefetch.h>
 #include <stlmesh/StlModel.h>
 
+#include "BucketPlaces.h"
 #include "RecordCorners.h"
 #include "WeldTable.h"
 
@@ -124,17 +125,7 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
         const auto lent = windowTables->borrow();
         weldWindows(span.begin, span.end, cursors.data() + range * partitionCount, *lent);
     });
-    filedStarts.assign(partitionCount + 1, 0);
-    uint32_t total = 0;
-    for (size_t partition = 0; partition < partitionCount; ++partition) {
-        filedStarts[partition] = total;
-        for (size_t range = 0; range < ranges; ++range) {
-            const uint32_t count = cursors[range * partitionCount + partition];
-            cursors[range * partitionCount + partition] = total;
-            total += count;
-        }
-    }
-    filedStarts[partitionCount] = total;
+    placeByBucketThenChunk(cursors.data(), ranges, partitionCount, filedStarts);
     onAllCores(ranges, [&](size_t range) {
         uint32_t* cursor = cursors.data() + range * partitionCount;
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
