@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         const char* path;
         MeshWriteOptions options;
     };
-    const Written written[] = {
+    const Written seeds[] = {
         {"/obj/torus.obj", {MeshFormat::obj, false, nullptr}},
         {"/ply/torus.ply", {MeshFormat::ply, false, nullptr}},
         {"/ply/torus_ascii.ply", {MeshFormat::ply, true, nullptr}},
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         {"/3mf/torus.3mf", {MeshFormat::threeMf, false, nullptr}},
     };
     std::string message;
-    for (const Written& w : written) {
+    for (const Written& w : seeds) {
         // A build without lib3mf writes no 3MF seed (and has no 3MF target).
         const bool written = writeMeshFile(torus, directory + w.path, w.options, message);
         if (!written && w.options.format != MeshFormat::threeMf) return 1;
