@@ -71,7 +71,7 @@ The reader is chosen by the extension: .obj, .ply, .off and .3mf (where the
 build has lib3mf) by their readers, anything else as ASCII or binary STL.
 
 Corners at the same position with exactly the same normal become one vertex.
-With smooth_degrees, corners at one position whose facet normals lie within
+With smooth_degrees, corners at one position whose face normals lie within
 that angle are welded into one vertex with the mean normal (smooth shading).
 
 A file that is not a model (no triangles, fewer records than its header
@@ -180,10 +180,9 @@ void bindMesh(py::module_& module) {
         .def(
             "check", [](const MeshObject& mesh) { return reportDict(mesh.check()); }, kCheckDoc)
         .def("smoothed", &MeshObject::smoothed, py::arg("crease_degrees"),
-             "A new mesh welded again from the facet normals: corners at one position whose "
-             "facet normals lie within crease_degrees share one vertex with their mean normal. "
-             "Raises "
-             "MemoryError when memory runs out.")
+             "A new mesh welded again from the face normals: corners at one position whose "
+             "face normals lie within crease_degrees share one vertex with their mean normal. "
+             "Raises MemoryError when memory runs out.")
         .def(
             "write",
             [](const MeshObject& mesh, const py::object& path, bool binary,
