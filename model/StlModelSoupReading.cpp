@@ -18,13 +18,25 @@ std::string fileOfFormat(const char* formatTitle) {
     return std::string(std::strchr("AEIOU", formatTitle[0]) ? "an " : "a ") + formatTitle + " file";
 }
 
+// The file's bytes live only while the reader parses them, not through the
+// weld.
+bool parseWhole(const InputFile& file, const char* formatTitle, const StlModel::SoupReader& reader,
+                TriangleSoup& soup, std::string& problem) {
+    std::string bytes;
+    if (!file.readWhole(bytes)) {
+        problem = "Failed to read " + fileOfFormat(formatTitle);
+        return false;
+    }
+    return reader(bytes, soup, problem);
+}
+
 }  // namespace
 
 bool StlModel::readWith(const char* path, const char* formatTitle, const SoupReader& reader) {
     return loadFrom(path, fileOfFormat(formatTitle),
                     [&](const InputFile& file, StlModel& loaded, std::string& problem) {
                         TriangleSoup soup;
-                        if (!reader(file.stream(), file.size(), soup, problem)) return false;
+                        if (!parseWhole(file, formatTitle, reader, soup, problem)) return false;
                         // Corner numbers are 32-bit, as for the largest binary STL file.
                         if (soup.cornerPoints.size() > 3 * RecordStreamWelder::kMostRecords)
                             throw std::bad_alloc();

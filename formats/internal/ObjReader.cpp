@@ -103,12 +103,7 @@ bool ObjParser::parseFace(std::string_view rest, std::string& problem) {
 
 }  // namespace
 
-bool readObjSoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::string& problem) {
-    std::string text;
-    if (!readWholeFile(file, size, text)) {
-        problem = "Failed to read an OBJ file";
-        return false;
-    }
+bool readObjSoup(const std::string& text, TriangleSoup& soup, std::string& problem) {
     ObjParser parser(soup);
     TextScanner lines(text);
     for (std::string_view line; lines.nextLine(line);) {

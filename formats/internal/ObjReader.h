@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <stlmesh/TriangleSoup.h>
@@ -21,6 +20,6 @@ namespace stlmesh {
 // Fails, with "Malformed OBJ file, line N: ..." in problem, on a number or
 // an index that does not parse, an index of 0 or one that names no point
 // or normal given before it, and a face of fewer than three corners.
-bool readObjSoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::string& problem);
+bool readObjSoup(const std::string& text, TriangleSoup& soup, std::string& problem);
 
 }  // namespace stlmesh

@@ -128,12 +128,7 @@ bool OffParser::parse(std::string& problem) {
 
 }  // namespace
 
-bool readOffSoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::string& problem) {
-    std::string text;
-    if (!readWholeFile(file, size, text)) {
-        problem = "Failed to read an OFF file";
-        return false;
-    }
+bool readOffSoup(const std::string& text, TriangleSoup& soup, std::string& problem) {
     TextScanner lines(text);
     if (!OffParser(soup, lines).parse(problem)) {
         problem = "Malformed OFF file, line " + std::to_string(lines.lineNumber()) + ": " + problem;

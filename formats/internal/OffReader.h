@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <stlmesh/TriangleSoup.h>
@@ -23,6 +22,6 @@ namespace stlmesh {
 // Fails, with "Malformed OFF file, line N: ..." in problem, on missing or
 // bad counts, numbers or indices, an index that names no point, a face of
 // fewer than three corners, or a file that ends before its counts.
-bool readOffSoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::string& problem);
+bool readOffSoup(const std::string& text, TriangleSoup& soup, std::string& problem);
 
 }  // namespace stlmesh

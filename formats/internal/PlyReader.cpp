@@ -358,12 +358,7 @@ bool PlyBodyReader::readElement(const PlyElement& element, std::string& problem)
 
 }  // namespace
 
-bool readPlySoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::string& problem) {
-    std::string bytes;
-    if (!readWholeFile(file, size, bytes)) {
-        problem = "Failed to read a PLY file";
-        return false;
-    }
+bool readPlySoup(const std::string& bytes, TriangleSoup& soup, std::string& problem) {
     PlyHeader header;
     if (!parseHeader(bytes, header, problem)) {
         problem = "Malformed PLY file: " + problem;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <stlmesh/TriangleSoup.h>
@@ -24,6 +23,6 @@ namespace stlmesh {
 // its number), on a bad header, a vertex element without x, y and z, a
 // value that does not parse, an index that names no vertex read before it,
 // a face of fewer than three corners, or a file that ends early.
-bool readPlySoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::string& problem);
+bool readPlySoup(const std::string& bytes, TriangleSoup& soup, std::string& problem);
 
 }  // namespace stlmesh

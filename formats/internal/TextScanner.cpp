@@ -6,13 +6,6 @@
 
 namespace stlmesh {
 
-bool readWholeFile(std::FILE* file, uint64_t size, std::string& text) {
-    text.resize(size_t(size));
-    const size_t got = std::fread(&text[0], 1, text.size(), file);
-    text.resize(got);
-    return got == size || !std::ferror(file);
-}
-
 bool TextScanner::nextLine(std::string_view& line) {
     if (rest.empty()) return false;
     const size_t end = rest.find('\n');

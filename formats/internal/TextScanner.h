@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -11,9 +10,6 @@ namespace stlmesh {
 // the file claims), taken apart into lines and blank-separated tokens.
 // Lines end at a line feed; a carriage return before it (CRLF) is dropped,
 // and so is one that ends the file.
-
-// Reads the rest of the open file into text; false when a read fails.
-bool readWholeFile(std::FILE* file, uint64_t size, std::string& text);
 
 class TextScanner {
 public:

@@ -226,12 +226,7 @@ bool readBuildItems(NMR::PLib3MFModel* model, TriangleSoup& soup, std::string& p
 
 }  // namespace
 
-bool readThreeMfSoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::string& problem) {
-    std::string bytes;
-    if (!readWholeFile(file, size, bytes)) {
-        problem = "Failed to read a 3MF file";
-        return false;
-    }
+bool readThreeMfSoup(const std::string& bytes, TriangleSoup& soup, std::string& problem) {
     soup.text = false;
     uint64_t inflated = 0;
     if (!zipInflatedBytes(bytes, inflated, problem)) {
@@ -250,7 +245,8 @@ bool readThreeMfSoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::st
         problem = "Failed to read a 3MF file";
         return false;
     }
-    auto* data = reinterpret_cast<BYTE*>(&bytes[0]);
+    // lib3mf takes the buffer it only reads through a non-const pointer.
+    auto* data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
     if (NMR::lib3mf_reader_readfrombuffer(reader.get<NMR::PLib3MFModelReader>(), data,
                                           bytes.size()) != LIB3MF_OK) {
         problem = "Malformed 3MF file: " + lastError(reader.get<NMR::PLib3MFBase>());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <stlmesh/TriangleSoup.h>
@@ -24,6 +23,6 @@ namespace stlmesh {
 // Fails, with "Malformed 3MF file: ..." in problem, on a file that is not a
 // zip archive, one that would inflate too far, a package or model XML that
 // lib3mf refuses (its message follows), or components nested too deep.
-bool readThreeMfSoup(std::FILE* file, uint64_t size, TriangleSoup& soup, std::string& problem);
+bool readThreeMfSoup(const std::string& bytes, TriangleSoup& soup, std::string& problem);
 
 }  // namespace stlmesh

@@ -115,4 +115,11 @@ size_t InputFile::readAt(uint64_t offset, void* bytes, size_t count) const {
 
 #endif
 
+bool InputFile::readWhole(std::string& bytes) const {
+    bytes.resize(size_t(byteCount));
+    const size_t got = std::fread(&bytes[0], 1, bytes.size(), file);
+    bytes.resize(got);
+    return got == byteCount || !std::ferror(file);
+}
+
 }  // namespace stlmesh

@@ -39,6 +39,11 @@ public:
     // error.
     size_t readAt(uint64_t offset, void* bytes, size_t count) const;
 
+    // Reads the file whole into bytes, from the stream's position at the
+    // start; false when a read fails. Its size is the opened file's, never a
+    // count the file claims.
+    bool readWhole(std::string& bytes) const;
+
 private:
     std::FILE* file = nullptr;
     uint64_t byteCount = 0;

@@ -153,19 +153,20 @@ public:
     // Loads a mesh through a reader of another format (formats/ has them),
     // with the weld, box and interleaved array of read: the path is split as
     // read splits it, the file opened as read opens it (a regular file only,
-    // never waiting), and reader called with the open file (positioned at
-    // its start) and its size. The reader fills the soup and returns true,
+    // never waiting), read whole, and reader called with its bytes. The
+    // reader fills the soup and returns true,
     // or returns false with a problem ("Malformed OBJ file, line 3: ...").
     // The corners are then welded by exact position and normal, like an STL
     // file's; facet t's entry in faceNormals is its first corner's normal.
     // The file facts record the size and whether the soup says it is text.
     // formatTitle names the format in the messages ("OBJ"). Fails with
-    // "Failed to open a(n) TITLE file to read: " + path, the problem + ": " +
+    // "Failed to open a(n) TITLE file to read: " + path, "Failed to read
+    // a(n) TITLE file: " + path, the problem + ": " +
     // path, or "Ran out of memory reading a(n) TITLE file: " + path (also for
     // more corners than 32-bit indices can number); a failed read leaves the
     // previous mesh intact.
-    using SoupReader = std::function<bool(std::FILE* file, uint64_t size, TriangleSoup& soup,
-                                          std::string& problem)>;
+    using SoupReader =
+        std::function<bool(const std::string& bytes, TriangleSoup& soup, std::string& problem)>;
     bool readWith(const char* path, const char* formatTitle, const SoupReader& reader);
 
     // --- Writing -------------------------------------------------------------
