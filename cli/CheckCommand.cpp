@@ -1,24 +1,37 @@
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <utility>
 
 #include <stlmesh/HealthReport.h>
+#include <stlmesh/MeshFileReader.h>
+#include <stlmesh/PositionMesh.h>
 
 #include "MeshFileReports.h"
 #include "Subcommand.h"
 
 using stlmesh::healthReport;
+using stlmesh::PositionMesh;
+using stlmesh::readMeshFileByPosition;
 using stlmesh::ReportFields;
-using stlmesh::StlModel;
 
 namespace {
 
-FileOutcome describeHealth(const std::string& path, const StlModel& model, double) {
-    ReportFields fields;
-    bool sound = false;
-    if (!healthReport(model, fields, sound)) {
-        return FileOutcome{FileReport(path), true, "cannot check: out of memory", {}};
+// Read by position, without the arrays a drawing needs: at 5M triangles a
+// third less memory at the check's peak (PositionMesh.h).
+FileOutcome checkFile(const std::string& path) {
+    PositionMesh mesh;
+    std::string error;
+    if (!readMeshFileByPosition(path.c_str(), mesh, error)) {
+        return FileOutcome{FileReport(path), false, error, {}};
     }
-    return FileOutcome{FileReport(path, std::move(fields)), sound, {}, {}};
+    return outcomeOfModel(path, mesh.facts, mesh.triangleCount(), [&] {
+        ReportFields fields;
+        bool sound = false;
+        if (!healthReport(std::move(mesh), fields, sound)) {
+            return FileOutcome{FileReport(path), true, "cannot check: out of memory", {}};
+        }
+        return FileOutcome{FileReport(path, std::move(fields)), sound, {}, {}};
+    });
 }
 
 }  // namespace
@@ -31,6 +44,6 @@ SubcommandRun setUpCheck(CLI::App& command) {
         "two triangles) and consistently wound; exit status 3 when one is not. Edges join\n"
         "corners at exactly equal positions.");
     return [options](ToolStreams& streams) {
-        return reportEachFile(streams, options->paths, options->json, describeHealth);
+        return reportEachOutcome(streams, options->paths, options->json, checkFile);
     };
 }

@@ -23,24 +23,21 @@ using stlmesh::Stopwatch;
 
 namespace {
 
-FileOutcome readAndDescribeOrThrow(const std::string& path, const DescribeFile& describe) {
+FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describe) {
     StlModel model;
     Stopwatch stopwatch;
     stopwatch.start();
     const bool read = readMeshFile(model, path.c_str());
     stopwatch.stop();
     if (!read) return FileOutcome{FileReport(path), false, model.errorText(), {}};
-    const StlFileVerdict verdict = judgeStlFile(model.fileFacts(), model.triangleCount());
-    if (!verdict.problem.empty()) return FileOutcome{FileReport(path), false, verdict.problem, {}};
-    FileOutcome outcome = describe(path, model, stopwatch.elapsedSeconds());
-    outcome.warnings = verdict.warnings;
-    return outcome;
+    return outcomeOfModel(path, model.fileFacts(), model.triangleCount(),
+                          [&] { return describe(path, model, stopwatch.elapsedSeconds()); });
 }
 
-FileOutcome readAndDescribe(const std::string& path, const DescribeFile& describe) {
+FileOutcome outcomeOrOutOfMemory(const std::string& path, const OutcomeOfFile& outcomeOf) {
     // On a helper thread, where an escaping exception would end the process.
     try {
-        return readAndDescribeOrThrow(path, describe);
+        return outcomeOf(path);
     } catch (const std::bad_alloc&) {
         return FileOutcome{FileReport(path), false, "cannot read: out of memory", {}};
     }
@@ -62,8 +59,24 @@ void addFileListOptions(CLI::App& command, FileListOptions& options) {
     command.add_flag("--json", options.json, "One JSON object per file (JSON Lines)");
 }
 
+FileOutcome outcomeOfModel(const std::string& path, const stlmesh::StlFileFacts& facts,
+                           uint32_t triangleCount, const std::function<FileOutcome()>& describe) {
+    const StlFileVerdict verdict = judgeStlFile(facts, triangleCount);
+    if (!verdict.problem.empty()) return FileOutcome{FileReport(path), false, verdict.problem, {}};
+    FileOutcome outcome = describe();
+    outcome.warnings = verdict.warnings;
+    return outcome;
+}
+
 int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, bool json,
                    const DescribeFile& describe) {
+    return reportEachOutcome(streams, paths, json, [&describe](const std::string& path) {
+        return readAndDescribe(path, describe);
+    });
+}
+
+int reportEachOutcome(ToolStreams& streams, const std::vector<std::string>& paths, bool json,
+                      const OutcomeOfFile& outcomeOf) {
     ProgressLine progress(streams.err, streams.errIsTerminal, paths.size());
     bool anyFailed = false, anyNotPassed = false, anyPrinted = false;
     if (paths.size() > 1) progress.show(0, paths[0]);
@@ -73,7 +86,7 @@ int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, 
         paths.size(), kFilesReadAtOnce,
         [&](size_t i) {
             return outputFailed ? FileOutcome{FileReport(paths[i]), false, {}, {}}
-                                : readAndDescribe(paths[i], describe);
+                                : outcomeOrOutOfMemory(paths[i], outcomeOf);
         },
         [&](size_t i, FileOutcome& outcome) {
             if (outputFailed) return;

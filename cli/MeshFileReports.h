@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@
 
 namespace stlmesh {
 class StlModel;
-}
+struct StlFileFacts;
+}  // namespace stlmesh
 
 namespace CLI {
 class App;
@@ -36,6 +38,9 @@ struct FileOutcome {
 using DescribeFile = std::function<FileOutcome(const std::string& path,
                                                const stlmesh::StlModel& model, double readSeconds)>;
 
+// A file read as a subcommand needs it and described, or why not.
+using OutcomeOfFile = std::function<FileOutcome(const std::string& path)>;
+
 // Reads the files on a few threads, describes each (on the thread that read
 // it) and prints the reports in the order of paths: as text blocks separated
 // by an empty line, or one JSON object per line. A file that cannot be read
@@ -50,6 +55,18 @@ using DescribeFile = std::function<FileOutcome(const std::string& path,
 // kExitProblemFound when any did not pass, else kExitSuccess.
 int reportEachFile(ToolStreams& streams, const std::vector<std::string>& paths, bool json,
                    const DescribeFile& describe);
+
+// The same for a subcommand that reads each file its own way: outcomeOf
+// reads and describes one file, on a helper thread (memory running out in it
+// fails that file alone), and judges a file that read by outcomeOfModel.
+int reportEachOutcome(ToolStreams& streams, const std::vector<std::string>& paths, bool json,
+                      const OutcomeOfFile& outcomeOf);
+
+// What a file that read comes to: the problem that makes it no model
+// (judgeStlFile of its facts and triangle count), or describe()'s outcome
+// with the warnings about its oddities.
+FileOutcome outcomeOfModel(const std::string& path, const stlmesh::StlFileFacts& facts,
+                           uint32_t triangleCount, const std::function<FileOutcome()>& describe);
 
 // How many files are read at once: each read spreads over threads of its own.
 constexpr size_t kFilesReadAtOnce = 4;

@@ -16,6 +16,11 @@ bool readMeshFile(StlModel& model, const char* path) {
     return readMeshFileAs(model, path, format);
 }
 
+bool readMeshFileByPosition(const char* path, PositionMesh& mesh, std::string& errorText) {
+    return readPositionMesh([path](StlModel& model) { return readMeshFile(model, path); }, mesh,
+                            errorText);
+}
+
 bool readMeshFileAs(StlModel& model, const char* path, MeshFormat format) {
     switch (format) {
         case MeshFormat::obj:

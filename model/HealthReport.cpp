@@ -1,5 +1,8 @@
+#include <utility>
+
 #include <stlmesh/HealthReport.h>
 #include <stlmesh/MeshHealth.h>
+#include <stlmesh/PositionMesh.h>
 
 namespace stlmesh {
 
@@ -35,11 +38,8 @@ const HealthVerdict kHealthVerdicts[] = {
     {"sound", "sound", &MeshHealth::isSound},
 };
 
-}  // namespace
-
-bool healthReport(const StlModel& model, ReportFields& report, bool& sound) {
-    MeshHealth health;
-    if (!checkMeshHealth(model, health)) return false;
+// Fills the report from a check that succeeded.
+void reportHealth(const MeshHealth& health, ReportFields& report, bool& sound) {
     for (const HealthCount& count : kHealthCounts) {
         report.addCount(count.label, count.key, health.*count.count);
     }
@@ -47,6 +47,21 @@ bool healthReport(const StlModel& model, ReportFields& report, bool& sound) {
         report.addFlag(verdict.label, verdict.key, (health.*verdict.holds)());
     }
     sound = health.isSound();
+}
+
+}  // namespace
+
+bool healthReport(const StlModel& model, ReportFields& report, bool& sound) {
+    MeshHealth health;
+    if (!checkMeshHealth(model, health)) return false;
+    reportHealth(health, report, sound);
+    return true;
+}
+
+bool healthReport(PositionMesh&& mesh, ReportFields& report, bool& sound) {
+    MeshHealth health;
+    if (!checkMeshHealth(std::move(mesh), health)) return false;
+    reportHealth(health, report, sound);
     return true;
 }
 

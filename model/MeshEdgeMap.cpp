@@ -48,20 +48,20 @@ bool hasTwoCornersAtOnePosition(const uint32_t* cornerPositions) {
            cornerPositions[0] == cornerPositions[2];
 }
 
-std::vector<uint32_t> weldCornerPositions(const float* vertices, uint32_t vertexCount,
-                                          const uint32_t* indices, uint32_t triangleCount) {
+// cornerPositions may be indices itself.
+void weldCornerPositions(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
+                         size_t cornerCount, uint32_t* cornerPositions) {
     std::vector<uint32_t> positionOfVertex(vertexCount);
     CornerWelder<VertexPositions>::findRepresentatives(VertexPositions(vertices), vertexCount,
                                                        positionOfVertex.data());
-    std::vector<uint32_t> cornerPositions(3 * size_t(triangleCount));
+    const uint32_t triangleCount = uint32_t(cornerCount / 3);
     parallelFor(chunkCount(triangleCount), [&](size_t chunk) {
         const size_t first = 3 * chunk * kTrianglesPerChunk;
-        const size_t last = std::min(cornerPositions.size(), first + 3 * kTrianglesPerChunk);
+        const size_t last = std::min(cornerCount, first + 3 * kTrianglesPerChunk);
         for (size_t corner = first; corner < last; ++corner) {
             cornerPositions[corner] = positionOfVertex[indices[corner]];
         }
     });
-    return cornerPositions;
 }
 
 constexpr uint32_t kNoKey = UINT32_MAX;
@@ -315,7 +315,19 @@ bool buildMeshEdgeMap(std::vector<uint32_t> cornerPositions, MeshEdgeMap& map) {
 bool findCornerPositions(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
                          uint32_t triangleCount, std::vector<uint32_t>& cornerPositions) {
     try {
-        cornerPositions = weldCornerPositions(vertices, vertexCount, indices, triangleCount);
+        std::vector<uint32_t> found(3 * size_t(triangleCount));
+        weldCornerPositions(vertices, vertexCount, indices, found.size(), found.data());
+        cornerPositions = std::move(found);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool numberCornersByPosition(const float* vertices, uint32_t vertexCount, uint32_t* indices,
+                             size_t cornerCount) {
+    try {
+        weldCornerPositions(vertices, vertexCount, indices, cornerCount, indices);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <stlmesh/MeshEdgeMap.h>
 #include <stlmesh/MeshHealth.h>
 #include <stlmesh/MeshMeasures.h>
 #include <stlmesh/ParallelFor.h>
+#include <stlmesh/PositionMesh.h>
 #include <stlmesh/StlModel.h>
 
 namespace stlmesh {
@@ -122,6 +124,16 @@ bool checkMeshHealth(const StlModel& model, MeshHealth& health) {
     return checkMeshHealth(model.vertexData(), model.vertexCount(), model.indexData(),
                            model.indexCount(), facetNormals.data(), uint32_t(facetNormals.size()),
                            health);
+}
+
+bool checkMeshHealth(PositionMesh&& mesh, MeshHealth& health) {
+    PositionMesh held = std::move(mesh);
+    MeshEdgeMap map;
+    const uint32_t indexCount = uint32_t(held.indices.size());
+    return buildMeshEdgeMap(std::move(held.indices), map) &&
+           checkMeshHealth(held.vertices.data(), held.vertexCount(), map.cornerPositions.data(),
+                           indexCount, held.faceNormals.data(), uint32_t(held.faceNormals.size()),
+                           map, health);
 }
 
 }  // namespace stlmesh

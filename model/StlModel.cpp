@@ -89,6 +89,7 @@ void StlModel::takeMeshFrom(StlModel& loaded) {
     boundingBox = loaded.boundingBox;
     facts = loaded.facts;
     interleavedArrayStride = loaded.interleavedArrayStride;
+    cornersWeldedByPosition = loaded.cornersWeldedByPosition;
 }
 
 uint32_t StlModel::wholeTriangleCornerCount() const {
@@ -200,23 +201,31 @@ void StlModel::buildInterleavedArray() {
 }
 
 // In pieces on a few threads: a copy of this size is bound by memory, and
-// one core does not saturate it.
+// one core does not saturate it. A read of positions only takes no normals.
 void StlModel::splitInterleavedVertices(const float* interleaved, size_t vertexCount) {
     constexpr size_t kVerticesPerPiece = 1 << 16;
+    const bool withNormals = !readsPositionsOnly;
     resizeOnHugePages(vertices, 3 * vertexCount);
-    resizeOnHugePages(normals, 3 * vertexCount);
+    if (withNormals) resizeOnHugePages(normals, 3 * vertexCount);
     parallelFor((vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece, [&](size_t piece) {
         const size_t last = std::min(vertexCount, (piece + 1) * kVerticesPerPiece);
         for (size_t k = piece * kVerticesPerPiece; k < last; ++k) {
             std::memcpy(&vertices[3 * k], &interleaved[6 * k], 3 * sizeof(float));
-            std::memcpy(&normals[3 * k], &interleaved[6 * k + 3], 3 * sizeof(float));
+            if (withNormals)
+                std::memcpy(&normals[3 * k], &interleaved[6 * k + 3], 3 * sizeof(float));
         }
     });
 }
 
 // In place, reusing the memory the array holds (a reader's records): only
-// for a model that is thrown away should memory run out.
+// for a model that is thrown away should memory run out. A read of positions
+// only gives the records back and keeps no normals instead.
 void StlModel::rebuildInterleavedArray() {
+    if (readsPositionsOnly) {
+        releaseStorage(normals);
+        releaseStorage(interleavedArray);
+        return;
+    }
     interleavedArrayStride = 24;
     interleave(vertices, normals, interleavedArray);
 }

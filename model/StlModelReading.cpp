@@ -21,6 +21,7 @@
 #include "FacetFan.h"
 #include "InputFile.h"
 #include "NumberToken.h"
+#include "PositionKeyedCorners.h"
 #include "RecordColors.h"
 #include "RecordCorners.h"
 #include "RecordSample.h"
@@ -191,6 +192,7 @@ bool StlModel::loadFrom(const char* path, const std::string& fileWords, const Lo
             return false;
         }
         StlModel loaded;
+        loaded.readsPositionsOnly = readsPositionsOnly;
         std::string problem;
         if (!load(file, loaded, problem)) {
             errorMessage = problem + ": " + joinedPath;
@@ -354,8 +356,15 @@ void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount,
 // arrays, without laying it out.
 template <class Corners>
 void StlModel::weldFacetCorners(const Corners& corners, uint32_t cornerCount) {
-    CornerWelder<Corners>::weld(corners, cornerCount, cornerCount - cornerCount % 3, vertices,
-                                normals, indices);
+    const uint32_t weldableCount = cornerCount - cornerCount % 3;
+    if (readsPositionsOnly) {
+        using ByPosition = PositionKeyedCorners<Corners>;
+        CornerWelder<ByPosition>::weld(ByPosition(corners), cornerCount, weldableCount, vertices,
+                                       normals, indices);
+        cornersWeldedByPosition = true;
+        return;
+    }
+    CornerWelder<Corners>::weld(corners, cornerCount, weldableCount, vertices, normals, indices);
 }
 
 float StlModel::parseFloat(const std::string& token) {

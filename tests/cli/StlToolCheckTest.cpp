@@ -92,4 +92,23 @@ TEST(StlToolCheck, JsonLinesHoldTheLibrarysHealthAndTheStatusItsVerdict) {
     }
 }
 
+// Other formats are checked by position too: a tetrahedron's corners are
+// split by their faces' normals in the read and must join again.
+TEST(StlToolCheck, AnObjFileIsCheckedByPosition) {
+    const std::string directory = makeTestDirectory();
+    const std::string vertices = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n";
+    const std::string closed = vertices + "f 1 3 2\nf 1 2 4\nf 2 3 4\nf 3 1 4\n";
+    const std::string flipped = vertices + "f 1 2 3\nf 1 2 4\nf 2 3 4\nf 3 1 4\n";
+    const ToolRun run = runTool({"check", "--json", writeIn(directory, "closed.obj", closed),
+                                 writeIn(directory, "flipped.obj", flipped)});
+    EXPECT_EQ(run.exitStatus, 3) << run.err;
+    const std::vector<std::string> jsonLines = lines(run.out);
+    ASSERT_EQ(jsonLines.size(), 2u);
+    const json sound = json::parse(jsonLines[0]), unsound = json::parse(jsonLines[1]);
+    EXPECT_EQ(sound["edges"], 6);
+    EXPECT_EQ(sound["sound"], true);
+    EXPECT_EQ(unsound["edges"], 6);
+    EXPECT_EQ(unsound["inconsistent_edges"], 3);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include <stlmesh/MeshFormat.h>
+#include <stlmesh/PositionMesh.h>
 #include <stlmesh/StlModel.h>
 
 namespace stlmesh {
@@ -13,6 +16,11 @@ namespace stlmesh {
 // StlModel::read exactly as before. Returns what the read returns; the
 // messages are the model's (getErrorMessage, errorText).
 bool readMeshFile(StlModel& model, const char* path);
+
+// Reads the mesh file at path as readMeshFile does, welded by position and
+// without drawing arrays (readPositionMesh), for a caller that checks the
+// mesh rather than draws it. On failure errorText is the model's errorText().
+bool readMeshFileByPosition(const char* path, PositionMesh& mesh, std::string& errorText);
 
 // Reads the file at path as the given format, whatever its name says.
 bool readMeshFileAs(StlModel& model, const char* path, MeshFormat format);

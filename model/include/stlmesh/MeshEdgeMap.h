@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,12 @@ struct MeshEdgeMap {
 // memory runs out.
 bool findCornerPositions(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
                          uint32_t triangleCount, std::vector<uint32_t>& cornerPositions);
+
+// The same ids written over the corners' vertex numbers: indices[q] becomes
+// the position id of corner q, for cornerCount corners. False only when
+// memory runs out, with indices untouched.
+bool numberCornersByPosition(const float* vertices, uint32_t vertexCount, uint32_t* indices,
+                             size_t cornerCount);
 
 // Maps the edges of the first triangleCount triangles: vertex v is
 // vertices[3v .. 3v+2], triangle t is indices[3t .. 3t+2]. Precondition:

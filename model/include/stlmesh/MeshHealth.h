@@ -8,6 +8,7 @@ namespace stlmesh {
 
 class StlModel;
 struct MeshEdgeMap;
+struct PositionMesh;
 
 // What stands between a triangle mesh and a sound solid, as someone preparing
 // a 3D print needs to know it.
@@ -64,6 +65,12 @@ bool facetNormalAgreesWithWinding(const Float3& normal, const Float3& p, const F
 
 // The model's mesh with the facet normals its file gave.
 bool checkMeshHealth(const StlModel& model, MeshHealth& health);
+
+// The same check of a mesh read by position (readPositionMesh), with the
+// same counts as the check of the model read from that file. The mesh is
+// used up: its indices, already position ids, become the edge map's rather
+// than being copied, which saves a weld and their memory.
+bool checkMeshHealth(PositionMesh&& mesh, MeshHealth& health);
 
 // The same check with the edge map already built: buildMeshEdgeMap of these
 // triangles, or of triangles that differ from them only in how positions are

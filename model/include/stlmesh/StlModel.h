@@ -38,6 +38,7 @@ namespace stlmesh {
 // position and normal as they were. So the length of indices never changes
 // and nothing is read past an array.
 class InputFile;
+struct PositionMesh;
 
 // How StlModel::save writes beyond the encoding and the transform.
 struct StlWriteOptions {
@@ -317,6 +318,9 @@ public:
     static Float3 computeFaceNormal(const Float3& p, const Float3& q, const Float3& r);
 
 private:
+    friend bool readPositionMesh(const std::function<bool(StlModel& model)>& read,
+                                 PositionMesh& mesh, std::string& errorText);
+
     // The readers fill a fresh model from the open file and throw
     // std::bad_alloc when memory runs out; read then discards that model.
     // Each reads a file of at most mostTriangles triangles (facets for
@@ -387,6 +391,14 @@ private:
     // For each corner, its representative: the corner it merges into, always
     // the lowest-numbered corner of its merged set, mapped to itself.
     std::vector<uint32_t> cornerWeldMap;
+
+    // Set by readPositionMesh on the model it reads into: reads then weld by
+    // position alone where the weld allows it and build no normals and no
+    // interleaved array (PositionMesh.h).
+    bool readsPositionsOnly = false;
+    // The last read welded by position alone, so its indices are position
+    // ids; otherwise they tell normals apart too.
+    bool cornersWeldedByPosition = false;
 
     BoundingBox boundingBox;
     StlFileFacts facts;
