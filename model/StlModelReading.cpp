@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -112,6 +113,30 @@ void directFacetNormals(const SoupArray<float>& positions, const SoupArray<uint3
                                             positionAt(positions, q + 2));
         }
     });
+}
+
+// Reads the first recordCount records into records, a run of them per task:
+// one thread copying from the page cache took a tenth of a 1M-triangle read
+// (6 ms of 62 ms), several threads a third of that. Returns how many records
+// were read: all of them, or the whole ones before the first read that came
+// short (the file shrank, or an error), as one read of them all would.
+uint32_t readRecordsInParallel(const InputFile& file, uint64_t recordCount,
+                               unsigned char* records) {
+    constexpr uint64_t kRecordsPerTask = 1 << 15;
+    std::atomic<uint64_t> whole{recordCount};
+    parallelFor(size_t((recordCount + kRecordsPerTask - 1) / kRecordsPerTask), [&](size_t task) {
+        const uint64_t first = task * kRecordsPerTask;
+        const size_t bytes =
+            size_t(std::min(kRecordsPerTask, recordCount - first)) * kBinaryRecordBytes;
+        const size_t got = file.readAt(kBinaryRecordsOffset + first * kBinaryRecordBytes,
+                                       records + first * kBinaryRecordBytes, bytes);
+        if (got == bytes) return;
+        const uint64_t read = first + got / kBinaryRecordBytes;
+        uint64_t known = whole.load();
+        while (read < known && !whole.compare_exchange_weak(known, read)) {
+        }
+    });
+    return uint32_t(whole.load());
 }
 
 // Reads of the whole file ask for no more triangles than this.
@@ -256,7 +281,7 @@ double StlModel::readBinary(const InputFile& file, uint64_t mostTriangles,
         readBinarySample(file, recordCount, sampledTriangles, scheme);
         spread = double(recordCount) / double(sampledTriangles);
     } else if (recordCount * kBinaryRecordBytes <= kWholeFileRecordBytes) {
-        readBinaryWhole(file.stream(), recordCount, scheme);
+        readBinaryWhole(file, recordCount, scheme);
     } else {
         readBinaryInChunks(file.stream(), recordCount, scheme);
     }
@@ -274,14 +299,13 @@ void StlModel::settleColorConvention(const StlColorScheme& scheme) {
     if (!facetColorArray.empty()) facetColorArray.resize(faceNormals.size());
 }
 
-// All records with one read, welded where they lie, with no soup in between.
-void StlModel::readBinaryWhole(std::FILE* file, uint64_t recordCount,
+// All records, welded where they lie, with no soup in between.
+void StlModel::readBinaryWhole(const InputFile& file, uint64_t recordCount,
                                const StlColorScheme& scheme) {
     const size_t byteCount = size_t(recordCount * kBinaryRecordBytes);
     resizeOnHugePages(interleavedArray, (byteCount + sizeof(float) - 1) / sizeof(float));
     auto* records = reinterpret_cast<unsigned char*>(interleavedArray.data());
-    weldRecordsInInterleavedArray(
-        uint32_t(std::fread(records, 1, byteCount, file) / kBinaryRecordBytes), scheme);
+    weldRecordsInInterleavedArray(readRecordsInParallel(file, recordCount, records), scheme);
 }
 
 // The picked records, gathered where the whole read puts all of them.

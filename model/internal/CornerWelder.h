@@ -147,7 +147,7 @@ private:
 template <class Corners>
 typename CornerWelder<Corners>::Plan CornerWelder<Corners>::planFor(uint32_t cornerCount) {
     constexpr uint32_t kCornersPerBucket = 4096;
-    constexpr uint32_t kMostChunks = 32;
+    constexpr uint32_t kMostChunks = 64;
     uint32_t bucketBits = 0;
     while (bucketBits < kMostBucketBits &&
            (uint64_t(kCornersPerBucket) << bucketBits) < cornerCount) {
@@ -408,16 +408,15 @@ void CornerWelder<Corners>::weldBucket(const Plan& plan, const Entry* first, con
     }
 }
 
-// The weld streams through memory: below a few million corners, threads
-// beyond a handful add more CPU time (their page faults and cache misses
-// contend) than they take off the wall (at 1M triangles 8 threads took 391 ms
-// of CPU against 4 threads' 260 ms, for 80 against 89 ms wall), so threads
-// beyond four come one per half million corners.
+// Threads beyond four come one per quarter million corners, up to every
+// usable core: a small mesh's passes are too short to pay for more, while a
+// 1M-triangle binary read took 41 ms on 11 threads against 56 ms on 5, for a
+// tenth more CPU time (a machine under load 13, paired in-process runs).
 template <class Corners>
 size_t CornerWelder<Corners>::threadsFor(uint32_t cornerCount) {
-    constexpr uint32_t kCornersPerThread = 1 << 19;
+    constexpr uint32_t kCornersPerThread = 1 << 18;
     constexpr size_t kFewestThreads = 4;
-    return std::min(parallelWorkerCount(),
+    return std::min(usableCoreCount(),
                     std::max<size_t>(kFewestThreads, cornerCount / kCornersPerThread));
 }
 

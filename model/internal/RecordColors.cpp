@@ -1,6 +1,10 @@
 #include "RecordColors.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include <stlmesh/ParallelFor.h>
 
 #include "BinaryStlLayout.h"
 
@@ -15,11 +19,24 @@ uint16_t attributeOf(const unsigned char* record) {
     return littleEndianUint16(record + kRecordAttributeOffset);
 }
 
-bool anyMarkedColored(const unsigned char* records, size_t count) {
-    for (size_t k = 0; k < count; ++k) {
+bool anyMarkedColored(const unsigned char* records, size_t first, size_t last) {
+    for (size_t k = first; k < last; ++k) {
         if ((records[k * kBinaryRecordBytes + kRecordAttributeOffset + 1] & 0x80) != 0) return true;
     }
     return false;
+}
+
+// On several threads: a file without colour is looked through to its end,
+// which on one thread took 2.5 ms of a 1M-triangle read's 62 ms.
+bool anyMarkedColored(const unsigned char* records, size_t count) {
+    constexpr size_t kRecordsPerRange = 1 << 15;
+    std::atomic<bool> marked{false};
+    parallelFor((count + kRecordsPerRange - 1) / kRecordsPerRange, [&](size_t range) {
+        const size_t first = range * kRecordsPerRange;
+        if (!marked && anyMarkedColored(records, first, std::min(count, first + kRecordsPerRange)))
+            marked = true;
+    });
+    return marked;
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ private:
     double readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles,
                      uint32_t sampledTriangles);
     double readBinary(const InputFile& file, uint64_t mostTriangles, uint32_t sampledTriangles);
-    void readBinaryWhole(std::FILE* file, uint64_t recordCount, const StlColorScheme& scheme);
+    void readBinaryWhole(const InputFile& file, uint64_t recordCount, const StlColorScheme& scheme);
     void readBinaryInChunks(std::FILE* file, uint64_t recordCount, const StlColorScheme& scheme);
     void readBinarySample(const InputFile& file, uint64_t recordCount, uint32_t picked,
                           const StlColorScheme& scheme);
