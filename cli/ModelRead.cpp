@@ -1,20 +1,66 @@
 #include "ModelRead.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <stlmesh/MeshFileReader.h>
 #include <stlmesh/ProgressLine.h>
 #include <stlmesh/StlModel.h>
-
-#include "FilesInOrder.h"
 
 using stlmesh::ProgressLine;
 using stlmesh::readMeshFile;
 using stlmesh::StlModel;
 
+namespace {
+
+// Shows the progress line from a helper thread once the read has taken a
+// second, unless the read is done by then.
+class SlowReadNotice {
+public:
+    SlowReadNotice(ProgressLine& line, const std::string& shownPath)
+        : progress(line), path(shownPath) {
+        // A thread that cannot be started shows no progress.
+        try {
+            helper = std::thread([this] { waitThenShow(); });
+        } catch (...) {
+        }
+    }
+    ~SlowReadNotice() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        if (helper.joinable()) helper.join();
+    }
+
+private:
+    void waitThenShow() {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(1), [this] { return finished; }))
+            progress.show(0, path);
+    }
+
+    ProgressLine& progress;
+    const std::string& path;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread helper;
+};
+
+}  // namespace
+
+// The read runs on the calling thread, so the model's arrays come from that
+// thread's heap, where what the caller allocates once it frees them can
+// reuse them: a helper thread's heap would keep them for that thread alone
+// (a repair at 1M triangles then took about 100 MB of fresh pages, each
+// zeroed by the kernel, where it now takes a few).
 bool readModelShowingProgress(ToolStreams& streams, const std::string& path, StlModel& model) {
     ProgressLine progress(streams.err, streams.errIsTerminal, 1);
-    bool read = false;
-    forEachFileInOrder<bool>(
-        1, 1, [&](size_t) { return readMeshFile(model, path.c_str()); },
-        [&](size_t, bool& result) { read = result; }, [&](size_t) { progress.show(0, path); });
-    return read;
+    if (!streams.errIsTerminal) return readMeshFile(model, path.c_str());
+    const SlowReadNotice notice(progress, path);
+    return readMeshFile(model, path.c_str());
 }

@@ -4,24 +4,20 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <stlmesh/ParallelFor.h>
-
+#include "ChunkedPasses.h"
+#include "KeptTriangles.h"
 #include "PositionIdKeys.h"
 
 namespace stlmesh {
 
 namespace {
 
-constexpr uint32_t kNone = UINT32_MAX;
 constexpr uint32_t kUsesPerChunk = 3 << 15;
 
 // Every edge's first use, where it moved within its triangle.
 template <class MovedUse>
 void renumberFirstUses(MeshEdgeMap& map, const MovedUse& moved) {
-    const uint32_t chunks = (map.useCount() + kUsesPerChunk - 1) / kUsesPerChunk;
-    parallelFor(chunks, [&](size_t chunk) {
-        const uint32_t first = uint32_t(chunk) * kUsesPerChunk;
-        const uint32_t last = std::min(map.useCount(), first + kUsesPerChunk);
+    visitInChunks(map.useCount(), kUsesPerChunk, [&](uint32_t first, uint32_t last) {
         for (uint32_t use = first; use < last; ++use)
             map.edgeOfUse[use] = moved(map.edgeOfUse[use]);
     });
@@ -34,10 +30,10 @@ TriangleKey keyOf(const MeshEdgeMap& map, uint32_t triangle) {
 // Takes the removed triangles' uses off their edges' tallies; returns the
 // edges of more than two uses that lost one, whose counts may have been cut
 // at 3 and are to be counted again.
-std::unordered_set<uint32_t> untallyRemoved(MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
+std::unordered_set<uint32_t> untallyRemoved(MeshEdgeMap& map, const KeptTriangles& kept) {
     std::unordered_set<uint32_t> uncounted;
-    for (uint32_t t = 0; t < keep.size(); ++t) {
-        if (keep[t] || map.isCollapsed(t)) continue;
+    for (const uint32_t t : kept.removedTriangles()) {
+        if (map.isCollapsed(t)) continue;
         for (uint32_t use = 3 * t; use < 3 * t + 3; ++use) {
             uint8_t& counts = map.tally[map.edgeOfUse[use]];
             if ((counts & 3) == 3) {
@@ -54,71 +50,77 @@ std::unordered_set<uint32_t> untallyRemoved(MeshEdgeMap& map, const std::vector<
 // among the uses whose edge's tally is at 3.
 void recountEdges(MeshEdgeMap& map, const std::unordered_set<uint32_t>& edges) {
     if (edges.empty()) return;
-    std::vector<uint32_t> uses;
-    for (uint32_t use = 0; use < map.useCount(); ++use)
-        if ((map.tally[map.edgeOfUse[use]] & 3) == 3 && edges.count(map.edgeOfUse[use]))
-            uses.push_back(use);
+    const std::vector<uint32_t> uses =
+        usesOfCrowdedEdges(map, [&](uint32_t edge) { return edges.count(edge) > 0; });
     for (uint32_t edge : edges) map.tally[edge] = 0;
     for (uint32_t use : uses) map.countUse(use);
 }
 
-// Where the first kept member of each group went: a kept first member went
-// where its triangle did; the rest, behind removed ones, are looked up.
-class FirstKept {
-public:
-    uint32_t& of(uint32_t first, uint32_t& firstsPlace, bool firstKept) {
-        if (firstKept) return firstsPlace;
-        return behindRemoved.emplace(first, kNone).first->second;
-    }
-
-private:
-    std::unordered_map<uint32_t, uint32_t> behindRemoved;
-};
+// For every group whose first member goes (an edge by its first use, equal
+// triangles by the first of them), its first kept member: members name
+// their group's first in firstOf, itemsPerTriangle to a triangle.
+std::unordered_map<uint32_t, uint32_t> firstKeptMembers(const std::vector<uint32_t>& firstOf,
+                                                        const std::vector<uint8_t>& keep,
+                                                        uint32_t itemsPerTriangle) {
+    const std::vector<uint32_t> behindRemoved = gatherInOrder<uint32_t>(
+        uint32_t(firstOf.size()), itemsPerTriangle << 15,
+        [&](uint32_t item, std::vector<uint32_t>& found) {
+            if (keep[item / itemsPerTriangle] && !keep[firstOf[item] / itemsPerTriangle])
+                found.push_back(item);
+        });
+    std::unordered_map<uint32_t, uint32_t> firstKept;
+    for (const uint32_t item : behindRemoved) firstKept.emplace(firstOf[item], item);
+    return firstKept;
+}
 
 }  // namespace
 
-// In place: a kept use or triangle moves only down, to a place already read.
+std::vector<uint32_t> usesOfCrowdedEdges(const MeshEdgeMap& map,
+                                         const std::function<bool(uint32_t edge)>& wanted) {
+    return gatherInOrder<uint32_t>(map.useCount(), kUsesPerChunk,
+                                   [&](uint32_t use, std::vector<uint32_t>& found) {
+                                       if (map.edgeUses(use) == 3 && wanted(map.edgeOfUse[use]))
+                                           found.push_back(use);
+                                   });
+}
+
+// The few removed triangles are told apart from the many kept ones: every
+// kept use and triangle is renumbered where it lies, on a few threads, and
+// the arrays closed up after (at 1M triangles with 200 removed, 7-10 ms
+// where a pass that looked every edge up in turn took 25-35 ms).
 void keepMappedTriangles(MeshEdgeMap& map, const std::vector<uint8_t>& keep) {
-    const uint32_t triangleCount = map.useCount() / 3;
-    const std::unordered_set<uint32_t> uncounted = untallyRemoved(map, keep);
-    std::vector<uint32_t> placeOf(triangleCount, kNone);  // kept triangle's new number
-    std::vector<uint8_t> tally;
-    tally.reserve(map.useCount());
-    FirstKept firstUse, firstTriangle;
+    const KeptTriangles kept(keep);
+    if (!kept.removesAny()) return;
+    const std::unordered_set<uint32_t> uncounted = untallyRemoved(map, kept);
+    const auto firstKeptUse = firstKeptMembers(map.edgeOfUse, keep, 3);
+    const auto firstKeptTriangle = firstKeptMembers(map.firstEqualTriangle, keep, 1);
+    // An edge whose first use goes keeps its tally at its first kept use.
+    for (const auto& [edge, use] : firstKeptUse) map.tally[use] = map.tally[edge];
     std::unordered_set<uint32_t> toRecount;  // the uncounted edges, by their new first use
-    uint32_t kept = 0;
-    for (uint32_t t = 0; t < triangleCount; ++t) {
-        if (!keep[t]) continue;
-        placeOf[t] = kept;
-        const bool collapsed = map.isCollapsed(t);
-        for (uint32_t k = 0; k < 3; ++k) {
-            const uint32_t from = 3 * t + k, to = 3 * kept + k;
-            const uint32_t edge = map.edgeOfUse[from];
-            map.cornerPositions[to] = map.cornerPositions[from];
-            tally.push_back(0);
-            if (collapsed) {
-                map.edgeOfUse[to] = to;
-                continue;
-            }
-            uint32_t moved = 3 * placeOf[edge / 3] + edge % 3;  // where a kept first use went
-            uint32_t& first = firstUse.of(edge, moved, keep[edge / 3]);
-            if (first == kNone) first = to;
-            map.edgeOfUse[to] = first;
-            if (first != to) continue;
-            tally[to] = map.tally[edge];
-            if (!uncounted.empty() && uncounted.count(edge)) toRecount.insert(to);
-        }
-        const uint32_t group = map.firstEqualTriangle[t];
-        uint32_t movedGroup = placeOf[group];
-        uint32_t& first = firstTriangle.of(group, movedGroup, keep[group]);
-        if (first == kNone) first = kept;
-        map.firstEqualTriangle[kept] = first;
-        ++kept;
+    for (const uint32_t edge : uncounted) {
+        const auto moved = firstKeptUse.find(edge);
+        if (keep[edge / 3]) toRecount.insert(kept.newUse(edge));
+        if (moved != firstKeptUse.end()) toRecount.insert(kept.newUse(moved->second));
     }
-    map.cornerPositions.resize(3 * size_t(kept));
-    map.edgeOfUse.resize(3 * size_t(kept));
-    map.firstEqualTriangle.resize(kept);
-    map.tally = std::move(tally);
+    visitInChunks(map.useCount(), kUsesPerChunk, [&](uint32_t first, uint32_t last) {
+        for (uint32_t use = first; use < last; ++use) {
+            if (!keep[use / 3]) continue;
+            const uint32_t edge = map.edgeOfUse[use];
+            map.edgeOfUse[use] = kept.newUse(keep[edge / 3] ? edge : firstKeptUse.at(edge));
+        }
+    });
+    visitInChunks(uint32_t(keep.size()), kUsesPerChunk / 3, [&](uint32_t first, uint32_t last) {
+        for (uint32_t t = first; t < last; ++t) {
+            if (!keep[t]) continue;
+            const uint32_t group = map.firstEqualTriangle[t];
+            map.firstEqualTriangle[t] =
+                kept.newNumber(keep[group] ? group : firstKeptTriangle.at(group));
+        }
+    });
+    kept.closeUp(map.cornerPositions, 3);
+    kept.closeUp(map.edgeOfUse, 3);
+    kept.closeUp(map.tally, 3);
+    kept.closeUp(map.firstEqualTriangle, 1);
     recountEdges(map, toRecount);
 }
 
@@ -169,12 +171,14 @@ void mapAddedTriangles(MeshEdgeMap& map, const std::vector<uint32_t>& corners) {
     auto among = [&](uint32_t id) { return id <= highestNew && isNewCorner[id]; };
     std::unordered_map<uint64_t, uint32_t> firstUseOf;
     std::unordered_map<TriangleKey, uint32_t, TriangleKeyHash> firstWithIds;
-    for (uint32_t use = 0; use < oldUses; ++use) {
-        if (!among(map.tail(use))) continue;
-        if (map.isFirstUse(use) && among(map.head(use)))
-            firstUseOf.emplace(edgeKey(map.tail(use), map.head(use)), use);
+    const std::vector<uint32_t> usesAmong = gatherInOrder<uint32_t>(
+        oldUses, kUsesPerChunk, [&](uint32_t use, std::vector<uint32_t>& found) {
+            if (among(map.tail(use)) && among(map.head(use))) found.push_back(use);
+        });
+    for (const uint32_t use : usesAmong) {
+        if (map.isFirstUse(use)) firstUseOf.emplace(edgeKey(map.tail(use), map.head(use)), use);
         const uint32_t t = use / 3;
-        if (use % 3 == 0 && among(map.head(use)) && among(map.cornerPositions[use + 2]))
+        if (use % 3 == 0 && among(map.cornerPositions[use + 2]))
             firstWithIds.emplace(keyOf(map, t), map.firstEqualTriangle[t]);
     }
     map.cornerPositions.insert(map.cornerPositions.end(), corners.begin() + oldUses, corners.end());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <stlmesh/MeshEdgeMap.h>
@@ -24,5 +25,11 @@ void flipMappedTriangles(MeshEdgeMap& map, const std::vector<uint8_t>& flip);
 // position ids of all its triangles now, those of the map's first and as
 // they were.
 void mapAddedTriangles(MeshEdgeMap& map, const std::vector<uint32_t>& corners);
+
+// The uses, in order, of the edges of three or more uses (whose tallies may
+// be cut at 3) for which wanted(first use of the edge) holds; on a few
+// threads, so wanted must be safe to call from several at once.
+std::vector<uint32_t> usesOfCrowdedEdges(const MeshEdgeMap& map,
+                                         const std::function<bool(uint32_t edge)>& wanted);
 
 }  // namespace stlmesh

@@ -92,11 +92,9 @@ private:
         if (!anyOfMore) return;
         for (auto& entry : touched)
             if (entry.second.uses == 3) entry.second.uses = 0;
-        for (uint32_t use = 0; use < map.useCount(); ++use) {
-            if (map.edgeUses(use) != 3) continue;
-            const auto edge = touched.find(map.edgeOfUse[use]);
-            if (edge != touched.end()) ++edge->second.uses;
-        }
+        const std::vector<uint32_t> uses =
+            usesOfCrowdedEdges(map, [&](uint32_t edge) { return touched.count(edge) > 0; });
+        for (const uint32_t use : uses) ++touched[map.edgeOfUse[use]].uses;
     }
 
     bool opensAnEdge(uint32_t triangle) const {

@@ -6,6 +6,7 @@
 
 #include <stlmesh/Float3Math.h>
 
+#include "ChunkedPasses.h"
 #include "LoopTriangulation.h"
 #include "PositionIdKeys.h"
 
@@ -24,15 +25,17 @@ struct HoleEdge {
     }
 };
 
+constexpr uint32_t kUsesPerChunk = 3 << 15;
+
 std::vector<HoleEdge> holeEdges(const MeshEdgeMap& map, const std::vector<uint8_t>& flip) {
-    std::vector<HoleEdge> edges;
-    for (uint32_t use = 0; use < map.useCount(); ++use) {
-        if (map.edgeUses(use) != 1) continue;
-        const uint32_t facet = use / 3;
-        const uint32_t from = flip[facet] ? map.head(use) : map.tail(use);
-        const uint32_t to = flip[facet] ? map.tail(use) : map.head(use);
-        edges.push_back({to, from, facet});
-    }
+    std::vector<HoleEdge> edges = gatherInOrder<HoleEdge>(
+        map.useCount(), kUsesPerChunk, [&](uint32_t use, std::vector<HoleEdge>& found) {
+            if (map.edgeUses(use) != 1) return;
+            const uint32_t facet = use / 3;
+            const uint32_t from = flip[facet] ? map.head(use) : map.tail(use);
+            const uint32_t to = flip[facet] ? map.tail(use) : map.head(use);
+            found.push_back({to, from, facet});
+        });
     std::sort(edges.begin(), edges.end());
     return edges;
 }
@@ -97,16 +100,19 @@ private:
 // not add one again.
 std::unordered_set<uint64_t> edgesAmong(const MeshEdgeMap& map,
                                         const std::vector<HoleLoop>& loops) {
-    std::unordered_set<uint32_t> corners;
+    uint32_t highest = 0;
     for (const HoleLoop& loop : loops)
-        for (const HoleEdge& edge : loop) corners.insert(edge.start);
-    std::unordered_set<uint64_t> edges;
-    for (uint32_t use = 0; use < map.useCount(); ++use) {
-        if (!map.isFirstUse(use)) continue;
-        if (corners.count(map.tail(use)) && corners.count(map.head(use)))
-            edges.insert(edgeKey(map.tail(use), map.head(use)));
-    }
-    return edges;
+        for (const HoleEdge& edge : loop) highest = std::max(highest, edge.start);
+    std::vector<uint8_t> isLoopCorner(loops.empty() ? 0 : size_t(highest) + 1, 0);
+    for (const HoleLoop& loop : loops)
+        for (const HoleEdge& edge : loop) isLoopCorner[edge.start] = 1;
+    auto among = [&](uint32_t id) { return id <= highest && !loops.empty() && isLoopCorner[id]; };
+    const std::vector<uint64_t> keys = gatherInOrder<uint64_t>(
+        map.useCount(), kUsesPerChunk, [&](uint32_t use, std::vector<uint64_t>& found) {
+            if (map.isFirstUse(use) && among(map.tail(use)) && among(map.head(use)))
+                found.push_back(edgeKey(map.tail(use), map.head(use)));
+        });
+    return std::unordered_set<uint64_t>(keys.begin(), keys.end());
 }
 
 // The three edges of a facet that has no neighbour: a lone facet, not a hole

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "KeptTriangles.h"
+
 namespace stlmesh {
 
 static_assert(sizeof(Float3) == 3 * sizeof(float), "positions are handed out as floats");
@@ -14,17 +16,10 @@ void RepairMesh::flip(uint32_t triangle) {
 }
 
 void RepairMesh::keepTriangles(const std::vector<uint8_t>& keep) {
-    uint32_t kept = 0;
-    for (uint32_t t = 0; t < triangleCount(); ++t) {
-        if (!keep[t]) continue;
-        for (int k = 0; k < 3; ++k) corners[3 * size_t(kept) + k] = corners[3 * size_t(t) + k];
-        source[kept] = source[t];
-        flipped[kept] = flipped[t];
-        ++kept;
-    }
-    corners.resize(3 * size_t(kept));
-    source.resize(kept);
-    flipped.resize(kept);
+    const KeptTriangles kept(keep);
+    kept.closeUp(corners, 3);
+    kept.closeUp(source, 1);
+    kept.closeUp(flipped, 1);
 }
 
 void RepairMesh::addTriangle(uint32_t a, uint32_t b, uint32_t c) {
