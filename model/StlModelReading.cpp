@@ -372,6 +372,10 @@ void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount,
     // Reserved for the count the file claims; a read that ended early leaves
     // less.
     indices.shrink_to_fit();
+    // Fresh memory here, not the records' as in a whole read: on small pages,
+    // faulted one by one, building it took 27 ms of a 1.1M-triangle read on
+    // one core against 4 ms in a read whole.
+    if (!readsPositionsOnly) reserveOnHugePages(interleavedArray, 2 * vertices.size());
     rebuildInterleavedArray();
 }
 
