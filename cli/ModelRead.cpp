@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -9,8 +10,10 @@
 #include <stlmesh/ProgressLine.h>
 #include <stlmesh/StlModel.h>
 
+using stlmesh::PositionMesh;
 using stlmesh::ProgressLine;
 using stlmesh::readMeshFile;
+using stlmesh::readMeshFileByPosition;
 using stlmesh::StlModel;
 
 namespace {
@@ -51,16 +54,27 @@ private:
     std::thread helper;
 };
 
-}  // namespace
-
 // The read runs on the calling thread, so the model's arrays come from that
 // thread's heap, where what the caller allocates once it frees them can
 // reuse them: a helper thread's heap would keep them for that thread alone
 // (a repair at 1M triangles then took about 100 MB of fresh pages, each
 // zeroed by the kernel, where it now takes a few).
-bool readModelShowingProgress(ToolStreams& streams, const std::string& path, StlModel& model) {
+bool readShowingProgress(ToolStreams& streams, const std::string& path,
+                         const std::function<bool()>& read) {
     ProgressLine progress(streams.err, streams.errIsTerminal, 1);
-    if (!streams.errIsTerminal) return readMeshFile(model, path.c_str());
+    if (!streams.errIsTerminal) return read();
     const SlowReadNotice notice(progress, path);
-    return readMeshFile(model, path.c_str());
+    return read();
+}
+
+}  // namespace
+
+bool readModelShowingProgress(ToolStreams& streams, const std::string& path, StlModel& model) {
+    return readShowingProgress(streams, path, [&] { return readMeshFile(model, path.c_str()); });
+}
+
+bool readPositionMeshShowingProgress(ToolStreams& streams, const std::string& path,
+                                     PositionMesh& mesh, std::string& errorText) {
+    return readShowingProgress(
+        streams, path, [&] { return readMeshFileByPosition(path.c_str(), mesh, errorText); });
 }

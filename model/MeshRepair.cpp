@@ -7,6 +7,7 @@
 #include <stlmesh/MeshMeasures.h>
 #include <stlmesh/MeshRepair.h>
 #include <stlmesh/ParallelFor.h>
+#include <stlmesh/PositionMesh.h>
 #include <stlmesh/StlModel.h>
 
 #include "EdgeMapUpdate.h"
@@ -140,23 +141,19 @@ bool MeshRepairReport::changedAnything() const {
 
 namespace {
 
-// The repair, calling inputTaken once the input's vertices and indices are no
-// longer read: it returns where the facet normals are from then on (they are
-// read to the end).
-bool repairAndRelease(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
-                      uint32_t indexCount, uint32_t facetNormalCount,
-                      const MeshRepairOptions& options, RepairedMesh& result,
-                      MeshRepairReport& report, const std::function<const Float3*()>& inputTaken) {
-    const uint32_t triangleCount = indexCount / 3;
+// The repair of the triangles whose corners' position ids are given (as
+// findCornerPositions finds them), at the positions of vertices, calling
+// inputTaken once the input's vertices are no longer read: it returns where
+// the facet normals are from then on (they are read to the end).
+bool repairFromPositionIds(const float* vertices, std::vector<uint32_t>&& cornerPositions,
+                           uint32_t facetNormalCount, const MeshRepairOptions& options,
+                           RepairedMesh& result, MeshRepairReport& report,
+                           const std::function<const Float3*()>& inputTaken) {
     try {
         MeshRepairReport steps;
         RepairedMesh repaired;
         MeshEdgeMap map;
         {
-            std::vector<uint32_t> cornerPositions;
-            if (!findCornerPositions(vertices, vertexCount, indices, triangleCount,
-                                     cornerPositions))
-                return false;
             RepairMesh mesh = makeRepairMesh(vertices, std::move(cornerPositions));
             const Float3* facetNormals = inputTaken();
             map = orientAndFill(mesh, removeFacets(mesh, options, steps), options, steps);
@@ -173,6 +170,17 @@ bool repairAndRelease(const float* vertices, uint32_t vertexCount, const uint32_
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+// The same for vertices and indices as checkMeshHealth takes them.
+bool repairAndRelease(const float* vertices, uint32_t vertexCount, const uint32_t* indices,
+                      uint32_t indexCount, uint32_t facetNormalCount,
+                      const MeshRepairOptions& options, RepairedMesh& result,
+                      MeshRepairReport& report, const std::function<const Float3*()>& inputTaken) {
+    std::vector<uint32_t> cornerPositions;
+    return findCornerPositions(vertices, vertexCount, indices, indexCount / 3, cornerPositions) &&
+           repairFromPositionIds(vertices, std::move(cornerPositions), facetNormalCount, options,
+                                 result, report, inputTaken);
 }
 
 }  // namespace
@@ -210,6 +218,19 @@ bool repairMesh(StlModel&& model, const MeshRepairOptions& options, RepairedMesh
     }
     model.clear();
     return repaired;
+}
+
+bool repairMesh(PositionMesh&& mesh, const MeshRepairOptions& options, RepairedMesh& result,
+                MeshRepairReport& report) {
+    PositionMesh held = std::move(mesh);
+    // Whole triangles only; the indices are position ids already.
+    held.indices.resize(held.indices.size() - held.indices.size() % 3);
+    std::vector<Float3> facetNormals = std::move(held.faceNormals);
+    return repairFromPositionIds(held.vertices.data(), std::move(held.indices),
+                                 uint32_t(facetNormals.size()), options, result, report, [&] {
+                                     std::vector<float>().swap(held.vertices);
+                                     return facetNormals.data();
+                                 });
 }
 
 }  // namespace stlmesh

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <stlmesh/MeshHealth.h>
 #include <stlmesh/MeshRepair.h>
 #include <stlmesh/ModelMeasures.h>
+#include <stlmesh/PositionMesh.h>
 #include <stlmesh/StlModel.h>
 
 #include "CubeFixture.h"
@@ -21,6 +23,8 @@ using stlmesh::measureModel;
 using stlmesh::MeshHealth;
 using stlmesh::MeshRepairOptions;
 using stlmesh::MeshRepairReport;
+using stlmesh::PositionMesh;
+using stlmesh::readPositionMesh;
 using stlmesh::RepairedMesh;
 using stlmesh::repairMesh;
 using stlmesh::saveStlFacets;
@@ -374,6 +378,62 @@ TEST(MeshRepair, RandomSoupsRepairIntoWellFormedMeshesThatCheckNoWorse) {
         EXPECT_LE(after.boundaryEdges, before.boundaryEdges);
         EXPECT_LE(after.nonManifoldEdges, before.nonManifoldEdges);
         EXPECT_LE(after.inconsistentEdges, before.inconsistentEdges);
+    }
+}
+
+bool sameBytes(const void* a, const void* b, size_t bytes) {
+    return bytes == 0 || std::memcmp(a, b, bytes) == 0;
+}
+
+// Read by position, a file repairs to the very mesh its model repairs to:
+// the same positions bit for bit (-0 stays -0 where the model keeps it),
+// triangles, normals and report. The defects, sound meshes with signed zeros
+// and soups with NaNs and infinities.
+TEST(MeshRepair, AMeshReadByPositionRepairsAsItsModelDoes) {
+    std::vector<std::vector<Facet>> inputs;
+    for (const DefectCase& defect : defectCases()) inputs.push_back(defect.broken());
+    // Corners on the planes x, y or z = 0, every other one there at -0.
+    std::vector<Facet> signedZeros = cube(1.0f, {1, 1, 1});
+    for (size_t t = 0; t < signedZeros.size(); ++t) {
+        for (size_t k = 0; k < 3; ++k) {
+            Float3& c = signedZeros[t].corners[k];
+            for (float* v : {&c.x, &c.y, &c.z})
+                if (*v == 0.0f && (t + k) % 2) *v = -0.0f;
+        }
+    }
+    inputs.push_back(signedZeros);
+    inputs.push_back(plus(signedZeros, {reversed(signedZeros[7])}));
+    for (uint64_t seed = 1; seed <= 10; ++seed)
+        inputs.push_back(MeshGenerator::randomSoup(seed, 300));
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string path = fixtures::writeFile(
+            fileForThisTest("-in.stl"), StlEncoder::binary(inputs[i], uint32_t(inputs[i].size())));
+        StlModel model;
+        ASSERT_TRUE(model.read(path.c_str()));
+        PositionMesh mesh;
+        std::string error;
+        ASSERT_TRUE(
+            readPositionMesh([&](StlModel& into) { return into.read(path.c_str()); }, mesh, error));
+        RepairedMesh fromModel, fromMesh;
+        MeshRepairReport modelReport, meshReport;
+        ASSERT_TRUE(repairMesh(std::move(model), {}, fromModel, modelReport));
+        ASSERT_TRUE(repairMesh(std::move(mesh), {}, fromMesh, meshReport));
+        EXPECT_TRUE(mesh.indices.empty() && mesh.vertices.empty() && mesh.faceNormals.empty());
+        EXPECT_EQ(fromMesh.indices, fromModel.indices);
+        ASSERT_EQ(fromMesh.positions.size(), fromModel.positions.size());
+        EXPECT_TRUE(sameBytes(fromMesh.positions.data(), fromModel.positions.data(),
+                              fromMesh.positions.size() * sizeof(Float3)));
+        ASSERT_EQ(fromMesh.facetNormals.size(), fromModel.facetNormals.size());
+        EXPECT_TRUE(sameBytes(fromMesh.facetNormals.data(), fromModel.facetNormals.data(),
+                              fromMesh.facetNormals.size() * sizeof(Float3)));
+        EXPECT_EQ(meshReport.facetsFlipped, modelReport.facetsFlipped);
+        EXPECT_EQ(meshReport.normalsRecomputed, modelReport.normalsRecomputed);
+        EXPECT_EQ(meshReport.degenerateFacetsRemoved, modelReport.degenerateFacetsRemoved);
+        EXPECT_EQ(meshReport.duplicateFacetsRemoved, modelReport.duplicateFacetsRemoved);
+        EXPECT_EQ(meshReport.holesFilled, modelReport.holesFilled);
+        EXPECT_EQ(meshReport.after.boundaryEdges, modelReport.after.boundaryEdges);
+        EXPECT_EQ(meshReport.after.inconsistentEdges, modelReport.after.inconsistentEdges);
     }
 }
 

@@ -10,6 +10,7 @@
 namespace stlmesh {
 
 class StlModel;
+struct PositionMesh;
 
 // Makes a triangle mesh printable: a closed, manifold, consistently wound
 // solid that faces outward, as far as that can be done without guessing.
@@ -113,6 +114,15 @@ bool repairMesh(const StlModel& model, const MeshRepairOptions& options, Repaire
 // the repair's are not held at once, and is empty afterwards whatever the
 // outcome.
 bool repairMesh(StlModel&& model, const MeshRepairOptions& options, RepairedMesh& result,
+                MeshRepairReport& report);
+
+// The same for a mesh read by position (readPositionMesh), with the same
+// result as the repair of the model read from that file. The mesh is used
+// up: its indices, already position ids, and its face normals become the
+// repair's without a weld or a copy, and its vertices are given back as soon
+// as the repair holds its positions. The mesh is empty afterwards whatever
+// the outcome.
+bool repairMesh(PositionMesh&& mesh, const MeshRepairOptions& options, RepairedMesh& result,
                 MeshRepairReport& report);
 
 }  // namespace stlmesh
