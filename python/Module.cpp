@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include <stlmesh/ParallelFor.h>
 #include <stlmesh/Version.h>
 
 #include "ArrayViews.h"
@@ -114,6 +115,13 @@ const char* const kCheckDoc =
     R"(What stltool check --json reports, as a dict with the same keys and values
 (without "file"): edge and triangle counts, then the verdicts closed,
 manifold, consistently_wound and sound.)";
+
+const char* const kLimitCoresDoc =
+    R"(Caps the cores the library's calls spread over, in the whole process, at
+cores (0 lifts the cap; without one, every core of the process's affinity).
+Many processes that read at once on one machine, one per core (a batch
+run's workers), each take one: each taking every core would start many
+times the cores in threads, which only take turns.)";
 
 void bindMesh(py::module_& module) {
     py::class_<MeshObject>(module, "Mesh", kMeshDoc)
@@ -229,6 +237,9 @@ PYBIND11_MODULE(_stlmesh, module) {
         },
         py::arg("path"), py::kw_only(), py::arg("smooth_degrees") = py::none(),
         py::arg("strict") = true, kReadDoc);
+    module.def(
+        "limit_cores", [](size_t cores) { stlmesh::limitUsableCores(cores); }, py::arg("cores"),
+        kLimitCoresDoc);
     module.def("from_arrays", &MeshObject::fromArrays, py::arg("vertices"), py::arg("triangles"),
                py::kw_only(), py::arg("normals") = py::none(), kFromArraysDoc);
 #ifdef STLMESH_PYTHON_RENDER

@@ -23,6 +23,9 @@ constexpr size_t kMostWorkers = 8;
 // The threads at work on calls in the process, their callers included.
 std::atomic<size_t> threadsAtWork{0};
 
+// limitUsableCores's cap; 0 for none.
+std::atomic<size_t> coreLimit{0};
+
 // A call's share of the cores: up to `wanted` threads, fewer where calls on
 // other threads hold the rest, and at least the caller itself. Threads
 // reading at once (a batch of files on a pool of Python threads) would each
@@ -66,11 +69,17 @@ void runOnNewThreads(ParallelJob& job, size_t workers) {
 // which the standard library's count ignores; more threads than cores only
 // take turns, at a cost.
 size_t usableCoreCount() {
+    size_t cores = std::max(1u, std::thread::hardware_concurrency());
 #if defined(__linux__)
     cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return size_t(CPU_COUNT(&allowed));
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = size_t(CPU_COUNT(&allowed));
 #endif
-    return std::max(1u, std::thread::hardware_concurrency());
+    const size_t limit = coreLimit.load();
+    return limit == 0 ? cores : std::min(cores, limit);
+}
+
+void limitUsableCores(size_t cores) {
+    coreLimit = cores;
 }
 
 size_t parallelWorkerCount() {

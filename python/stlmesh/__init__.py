@@ -5,9 +5,9 @@
     mesh.vertices, mesh.triangles          # numpy arrays, no copy
 """
 
-from ._stlmesh import Mesh, StlError, StlWarning, __version__, from_arrays, read
+from ._stlmesh import Mesh, StlError, StlWarning, __version__, from_arrays, limit_cores, read
 
-__all__ = ["Mesh", "StlError", "StlWarning", "from_arrays", "read"]
+__all__ = ["Mesh", "StlError", "StlWarning", "from_arrays", "limit_cores", "read"]
 
 try:
     from ._stlmesh import render, thumbnail

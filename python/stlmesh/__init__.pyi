@@ -47,6 +47,7 @@ def from_arrays(
     *,
     normals: Optional[npt.ArrayLike] = None,
 ) -> Mesh: ...
+def limit_cores(cores: int) -> None: ...
 
 # Only in a build with the offscreen renderer.
 def render(

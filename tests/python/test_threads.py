@@ -92,3 +92,24 @@ for thread in threads:
 """
     for _ in range(3):
         subprocess.run([sys.executable, "-c", code], check=True, timeout=120, env=os.environ)
+
+
+@pytest.mark.skipif(len(os.sched_getaffinity(0)) < 2, reason="one core: every call runs alone")
+def test_limit_cores_keeps_the_library_on_the_calling_thread(big_file):
+    """In a fresh interpreter (the library keeps the threads it starts): a
+    read under limit_cores(1) starts none and gives the same mesh; the same
+    read with the cap lifted does start some."""
+    code = f"""
+import os, stlmesh
+threads = lambda: len(os.listdir("/proc/self/task"))
+stlmesh.limit_cores(1)
+capped = stlmesh.read({big_file!r})
+print(threads())
+stlmesh.limit_cores(0)
+free = stlmesh.read({big_file!r})
+print(threads())
+assert (capped.vertices == free.vertices).all() and (capped.triangles == free.triangles).all()
+"""
+    run = subprocess.run([sys.executable, "-c", code], check=True, timeout=120, env=os.environ,
+                         capture_output=True, text=True)
+    assert [int(count) > 1 for count in run.stdout.split()] == [False, True]

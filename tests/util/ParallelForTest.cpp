@@ -54,6 +54,25 @@ std::set<std::thread::id> threadsThatRan(size_t taskCount, size_t mostWorkers) {
     return threads;
 }
 
+// A cap on the process's cores, lifted at the end of the test.
+class CoreLimit {
+public:
+    explicit CoreLimit(size_t cores) { stlmesh::limitUsableCores(cores); }
+    ~CoreLimit() { stlmesh::limitUsableCores(0); }
+    CoreLimit(const CoreLimit&) = delete;
+    CoreLimit& operator=(const CoreLimit&) = delete;
+};
+
+TEST(ParallelFor, ACoreLimitCapsTheUsableCoresOfEveryCall) {
+    const size_t cores = usableCoreCount();
+    const struct { size_t limit, usable; } cases[] = {{1, 1}, {cores + 1, cores}, {0, cores}};
+    for (const auto& limited : cases) {
+        const CoreLimit limit(limited.limit);
+        EXPECT_EQ(usableCoreCount(), limited.usable) << "limit " << limited.limit;
+        EXPECT_LE(threadsThatRan(32, 4).size(), limited.usable) << "limit " << limited.limit;
+    }
+}
+
 TEST(ParallelFor, RunsOnNoMoreThreadsThanAllowed) {
     for (size_t mostWorkers : {size_t(1), size_t(2)}) {
         EXPECT_LE(threadsThatRan(32, mostWorkers).size(), mostWorkers);

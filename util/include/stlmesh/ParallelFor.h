@@ -33,5 +33,10 @@ void runTogether(const std::function<void()>& first, const std::function<void()>
 size_t parallelWorkerCount();
 // Every usable core: for work bound by computation, which keeps gaining.
 size_t usableCoreCount();
+// Caps usableCoreCount() for the whole process at `cores`; 0 lifts the cap.
+// For a process that shares the machine with others doing the same work (a
+// worker of a batch run among one per core): each taking every core would
+// start many times the cores in threads, which only take turns.
+void limitUsableCores(size_t cores);
 
 }  // namespace stlmesh
