@@ -1,7 +1,8 @@
 """Times the Python module against numpy-stl, side by side in one run.
 
     PYTHONPATH=build/python python3 bench/python_read_bench.py \
-        --write-torus build/bench/write_torus --dir /tmp/stl-bench [--runs 9]
+        --write-torus build/bench/write_torus --dir /tmp/stl-bench [--runs 9] \
+        [--sizes "1M binary,5M binary"] [--reads-only]
 
 Files are generated tori (write_torus): 50k, 1M and 5M triangles binary and
 1M ASCII, and 200 binary files of about 20k triangles. For each file:
@@ -11,7 +12,9 @@ timed in turn in this process (perf_counter around the call alone), the
 median of the walls and of the ratios run by run; peak memory is the
 resident peak of a fresh interpreter doing one read (numpy imported in both).
 Last, the 200 files read by 8 Python threads against 1 thread, rounds in
-turn, each task reading a file and taking its volume.
+turn, each task reading a file and taking its volume. --sizes keeps the
+named files only, --reads-only leaves out the measures; a file already in
+--dir under its label's name (1M_binary.stl) is used as it is.
 """
 
 import argparse
@@ -31,10 +34,12 @@ SIZES = [("50k binary", 50000, False), ("1M binary", 1000000, False),
 SMALL_FILES = 200
 
 
-def make_files(write_torus, folder):
+def make_files(write_torus, folder, labels):
     os.makedirs(os.path.join(folder, "small"), exist_ok=True)
     files = []
     for label, triangles, ascii in SIZES:
+        if label not in labels:
+            continue
         path = os.path.join(folder, label.replace(" ", "_") + ".stl")
         if not os.path.exists(path):
             subprocess.run([write_torus] + (["--ascii"] if ascii else []) + [str(triangles), path],
@@ -89,8 +94,14 @@ def main():
     parser.add_argument("--write-torus", required=True)
     parser.add_argument("--dir", required=True)
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--sizes", default=",".join(label for label, _, _ in SIZES))
+    parser.add_argument("--reads-only", action="store_true")
     options = parser.parse_args()
-    files = make_files(options.write_torus, options.dir)
+    labels = options.sizes.split(",")
+    unknown = set(labels) - {label for label, _, _ in SIZES}
+    if unknown:
+        parser.error("unknown sizes: " + ", ".join(sorted(unknown)))
+    files = make_files(options.write_torus, options.dir, labels)
     print(f"medians of {options.runs} pairs; ms are the call's wall, MiB a fresh process's peak")
     print(f"{'file':12} {'case':24} {'stlmesh ms':>10} {'numpy-stl ms':>12} {'ratio':>6}"
           f" {'stlmesh MiB':>11} {'numpy-stl MiB':>13}")
@@ -101,6 +112,8 @@ def main():
         theirs_peak = peak_mib("from stl import mesh; mesh.Mesh.from_file(sys.argv[1])", path)
         print(f"{label:12} {'read':24} {ours * 1e3:10.1f} {theirs * 1e3:12.1f} {ratio:6.2f}"
               f" {ours_peak:11.0f} {theirs_peak:13.0f}")
+        if options.reads_only:
+            continue
         ours, theirs, ratio = paired(
             lambda: stlmesh.read(path).info(),
             lambda: numpy_stl.Mesh.from_file(path).get_mass_properties(), options.runs)
