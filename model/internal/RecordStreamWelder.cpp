@@ -25,8 +25,14 @@ namespace {
 // stays in a core's cache; a mesh has at most three per record.
 constexpr uint64_t kVerticesPerPartition = 4096;
 constexpr uint32_t kMostPartitionBits = 12;
-// Corners per task of a pass over the chunk's corners.
-constexpr uint32_t kCornersPerRange = 1 << 14;
+// Corners per task of a pass over the chunk's corners. A range's first
+// window has no window before it, so the corners its neighbours would have
+// answered go on to the partitions, where a key seen before costs two
+// records fetched from memory: ranges of 2^15 corners against 2^14 took 0.92
+// of the CPU time of a 5M-triangle read and 0.94 of its wall time on all
+// cores (paired runs); 2^16 took 0.96 of the CPU time again but 1.04 of the
+// wall time.
+constexpr uint32_t kCornersPerRange = 1 << 15;
 constexpr size_t kMostRanges = 64;
 
 // A chunk's passes work in cache (the chunk, a window's table, a partition's
