@@ -36,7 +36,8 @@ bool findMeshDefects(const StlModel& model, MeshDefects& defects) {
             if (map.edgeUses(use) == 1) addEdge(model, map, use, found.openEdges);
             if (map.edgeUses(use) > 2) addEdge(model, map, use, found.nonManifoldEdges);
         }
-        const Orientation orientation = orientConsistently(map);
+        Orientation orientation;
+        orientConsistently(map, orientation);
         for (uint32_t t = 0; t < orientation.flip.size(); ++t) {
             if (!orientation.flip[t]) continue;
             for (int k = 0; k < 3; ++k)

@@ -61,13 +61,14 @@ uint32_t fillHolesOf(RepairMesh& mesh, const MeshEdgeMap& map, const std::vector
 // with every flip but those of whole parts outward.
 MeshEdgeMap orientAndFill(RepairMesh& mesh, MeshEdgeMap map, const MeshRepairOptions& options,
                           MeshRepairReport& report) {
-    Orientation orientation = orientConsistently(map);
+    Orientation orientation;
+    orientConsistently(map, orientation);
     applyFlips(mesh, orientation.flip);
     const bool filled = fillHolesOf(mesh, map, orientation.flip, options, report) > 0;
     flipMappedTriangles(map, orientation.flip);
     if (filled) {
         mapAddedTriangles(map, mesh.corners);
-        orientation = orientConsistently(map);
+        orientConsistently(map, orientation);
         applyFlips(mesh, orientation.flip);
         flipMappedTriangles(map, orientation.flip);
     }

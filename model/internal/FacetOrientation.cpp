@@ -15,6 +15,15 @@ constexpr uint64_t kMostEnclosureWork = uint64_t(1) << 28;
 
 constexpr uint32_t kUsesPerChunk = 3 << 15;
 
+// Room for a few more items than asked, so that an orientation after the
+// fills, a little larger, reuses the memory of the one before them rather
+// than fresh pages (at 1M triangles the second orientation took 6 fresh huge
+// pages for its links, at up to 7 ms each on a loaded machine).
+template <class T>
+void reserveWithRoom(std::vector<T>& items, size_t count) {
+    if (items.capacity() < count) items.reserve(count + count / 32);
+}
+
 // For every use of a manifold edge (an edge of two uses), the facet of the
 // edge's other use, with kSameWay set when the two run the same way along it
 // (then one of the two facets must be reversed to agree); kNoNeighbour for
@@ -24,8 +33,9 @@ constexpr uint32_t kUsesPerChunk = 3 << 15;
 constexpr uint32_t kSameWay = uint32_t(1) << 31;
 constexpr uint32_t kNoNeighbour = UINT32_MAX;
 
-std::vector<uint32_t> neighboursOf(const MeshEdgeMap& map) {
-    std::vector<uint32_t> neighbour(map.useCount());
+void findNeighbours(const MeshEdgeMap& map, std::vector<uint32_t>& neighbour) {
+    reserveWithRoom(neighbour, map.useCount());
+    neighbour.resize(map.useCount());
     auto isSecondUse = [&](uint32_t use) {
         return map.edgeOfUse[use] != use && map.edgeUses(use) == 2;
     };
@@ -42,7 +52,6 @@ std::vector<uint32_t> neighboursOf(const MeshEdgeMap& map) {
             neighbour[partner] = use / 3 | way;
         }
     });
-    return neighbour;
 }
 
 constexpr uint8_t kUnreached = 2;
@@ -53,7 +62,8 @@ constexpr uint8_t kUnreached = 2;
 // not the map (at 1M triangles 11-18 ms a flood, where it took 25-35 ms
 // reading the map's uses and positions). Each disagreeing edge is met from
 // both its facets, so twice.
-void floodComponent(const std::vector<uint32_t>& neighbour, uint32_t seed, Orientation& result) {
+void floodComponent(uint32_t seed, Orientation& result) {
+    const std::vector<uint32_t>& neighbour = result.neighbours;
     std::vector<uint8_t>& flip = result.flip;
     std::vector<uint32_t>& facets = result.components.facets;
     const size_t first = facets.size();
@@ -166,17 +176,19 @@ void centroidOf(const RepairMesh& mesh, uint32_t facet, double (&point)[3]) {
 
 }  // namespace
 
-Orientation orientConsistently(const MeshEdgeMap& map) {
+void orientConsistently(const MeshEdgeMap& map, Orientation& result) {
     const uint32_t triangleCount = map.useCount() / 3;
-    const std::vector<uint32_t> neighbour = neighboursOf(map);
-    Orientation result;
+    findNeighbours(map, result.neighbours);
+    reserveWithRoom(result.flip, triangleCount);
     result.flip.assign(triangleCount, kUnreached);
-    result.components.facets.reserve(triangleCount);
-    result.components.start.push_back(0);
+    reserveWithRoom(result.components.facets, triangleCount);
+    result.components.facets.clear();
+    result.components.start.assign(1, 0);
+    result.components.closed.clear();
+    result.unorientableEdges = 0;
     for (uint32_t t = 0; t < triangleCount; ++t) {
-        if (result.flip[t] == kUnreached) floodComponent(neighbour, t, result);
+        if (result.flip[t] == kUnreached) floodComponent(t, result);
     }
-    return result;
 }
 
 void applyFlips(RepairMesh& mesh, const std::vector<uint8_t>& flip) {

@@ -25,14 +25,17 @@ struct FacetComponents {
 // had (the lowest facet's on a tie). flip[t] tells whether facet t is to be
 // reversed against its winding in the map; the mesh is not touched. An edge
 // no choice can make agree (a one-sided surface) is counted in
-// unorientableEdges and leaves its component not closed. Throws
-// std::bad_alloc.
+// unorientableEdges and leaves its component not closed.
 struct Orientation {
     FacetComponents components;
     std::vector<uint8_t> flip;
     uint32_t unorientableEdges = 0;
+    // The links the flood follows: kept, with the rest, so that orienting
+    // the mesh again after a change reuses their memory.
+    std::vector<uint32_t> neighbours;
 };
-Orientation orientConsistently(const MeshEdgeMap& map);
+// Fills orientation anew, reusing its memory. Throws std::bad_alloc.
+void orientConsistently(const MeshEdgeMap& map, Orientation& orientation);
 
 // Reverses the facets the orientation flips.
 void applyFlips(RepairMesh& mesh, const std::vector<uint8_t>& flip);
