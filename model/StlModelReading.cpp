@@ -346,7 +346,8 @@ void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount,
     // every core, rather than one by one as the chunks come.
     reserveOnHugePages(faceNormals, size_t(recordCount));
     {
-        RecordStreamWelder welder(recordCount, indices);
+        RecordStreamWelder welder(recordCount, indices, readsPositionsOnly);
+        cornersWeldedByPosition = readsPositionsOnly;
         {
             MappedArray<unsigned char> chunk(size_t(kRecordsPerChunk) * kBinaryRecordBytes);
             MappedArray<unsigned char> next(chunk.size());

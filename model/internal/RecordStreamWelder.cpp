@@ -67,8 +67,9 @@ void holdAtLeast(MappedArray<T>& array, size_t count) {
 
 }  // namespace
 
-RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<uint32_t>& indexArray)
-    : indices(indexArray), partitionBits(0) {
+RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<uint32_t>& indexArray,
+                                       bool byPositionAlone)
+    : indices(indexArray), keysNormals(!byPositionAlone), partitionBits(0) {
     while (partitionBits < kMostPartitionBits &&
            (kVerticesPerPartition << partitionBits) < 3 * recordCount) {
         ++partitionBits;
@@ -83,6 +84,16 @@ RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<uint32_
     // now, on every core; the vertices, whose count is not known, are mapped
     // as each chunk adds them.
     reserveOnHugePages(indices, size_t(3 * recordCount));
+}
+
+// Inlined into the weld's loops, as RecordCorners::key is; the test of
+// keysNormals goes the same way for every corner of a weld.
+[[gnu::always_inline]] inline bool RecordStreamWelder::keyOf(uint32_t chunkCorner, Key& key) const {
+    const RecordCorners corners(chunkRecords);
+    if (keysNormals) return corners.key(chunkCorner, key);
+    const Float3 p = corners.position(chunkCorner);
+    const float values[6] = {p.x, p.y, p.z, 0.0f, 0.0f, 0.0f};
+    return key.set(values);
 }
 
 void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t recordCount) {
@@ -154,7 +165,6 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
 // two tables.
 void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* counts,
                                      WindowPair& windows) {
-    const RecordCorners corners(chunkRecords);
     uint32_t windowBegins[2] = {begin, begin};
     size_t current = 1;
     windows[1].reset(0);
@@ -168,7 +178,7 @@ void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* cou
             windowBegins[current] = q;
             windows[current].reset(std::min(WeldTable::kWindowCorners, end - q));
         }
-        if (!corners.key(q, key)) {
+        if (!keyOf(q, key)) {
             partitionOf[q] = kWithoutKey;
             continue;
         }
@@ -177,7 +187,7 @@ void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* cou
         const uint32_t first =
             windowBegin +
             windows[current].findOrInsert(q - windowBegin, uint32_t(hash), [&](uint32_t held) {
-                corners.key(windowBegin + held, other);
+                keyOf(windowBegin + held, other);
                 return other == key;
             });
         if (first != q) {
@@ -187,7 +197,7 @@ void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* cou
         }
         const uint32_t previousBegin = windowBegins[current ^ 1];
         const uint32_t earlier = windows[current ^ 1].find(uint32_t(hash), [&](uint32_t held) {
-            corners.key(previousBegin + held, other);
+            keyOf(previousBegin + held, other);
             return other == key;
         });
         if (earlier != WeldTable::kAbsent) {
@@ -294,7 +304,7 @@ uint32_t RecordStreamWelder::findOrInsert(uint32_t partition, const HashedCorner
         }
         if (slot.hashBits != filedCorner.hashBits) continue;
         if (!keyRead) {
-            RecordCorners(chunkRecords).key(filedCorner.corner, key);
+            keyOf(filedCorner.corner, key);
             keyRead = true;
         }
         if (sameKey(key, slot.firstCorner)) return slot.firstCorner;
@@ -305,10 +315,15 @@ uint32_t RecordStreamWelder::findOrInsert(uint32_t partition, const HashedCorner
 bool RecordStreamWelder::sameKey(const Key& key, uint32_t corner) const {
     Key other;
     if (corner >= chunkFirstCorner) {
-        RecordCorners(chunkRecords).key(corner - chunkFirstCorner, other);
+        keyOf(corner - chunkFirstCorner, other);
     } else {
         const float* v = vertexData.data() + 6 * size_t(indices[corner]);
-        const float values[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
+        const float values[6] = {v[0],
+                                 v[1],
+                                 v[2],
+                                 keysNormals ? v[3] : 0.0f,
+                                 keysNormals ? v[4] : 0.0f,
+                                 keysNormals ? v[5] : 0.0f};
         other.set(values);
     }
     return key == other;

@@ -18,9 +18,10 @@ namespace stlmesh {
 // a table over the distinct vertices.
 //
 // The result is the exact weld: every corner is given the vertex of the
-// first corner before it (in file order) with an equal position and normal,
-// compared as floats (-0 equals +0, a NaN equals nothing), and vertices are
-// numbered in order of first use. It is the mesh the weld of the whole soup
+// first corner before it (in file order) with an equal position and normal
+// (or an equal position alone, when asked), compared as floats (-0 equals
+// +0, a NaN equals nothing), and vertices are numbered in order of first
+// use. It is the mesh the weld of the whole soup
 // gives, bit for bit, whatever the chunk sizes and the threads.
 //
 // How: each window of a few thousand corners of a chunk is first welded in a
@@ -42,8 +43,11 @@ class RecordStreamWelder {
 public:
     // recordCount bounds the records that will be fed in all; indices is
     // reserved for it up front (memory is mapped only as it is written), so
-    // that it never moves while it grows.
-    RecordStreamWelder(uint64_t recordCount, std::vector<uint32_t>& indices);
+    // that it never moves while it grows. byPositionAlone welds corners at
+    // equal positions whatever their normals (a vertex then has the normal
+    // of its first corner).
+    RecordStreamWelder(uint64_t recordCount, std::vector<uint32_t>& indices,
+                       bool byPositionAlone = false);
     RecordStreamWelder(const RecordStreamWelder&) = delete;
     RecordStreamWelder& operator=(const RecordStreamWelder&) = delete;
 
@@ -90,12 +94,16 @@ private:
     void growTables(size_t slotCount);
     void lookUp(size_t firstPartition, size_t lastPartition);
     uint32_t findOrInsert(uint32_t partition, const HashedCorner& filedCorner);
+    bool keyOf(uint32_t chunkCorner, Key& key) const;
     bool sameKey(const Key& key, uint32_t corner) const;
     void numberNewVertices(uint32_t cornerCount);
     uint32_t partitionOfHash(uint64_t hash) const;
     Slot* tableOf(size_t partition) { return slots.data() + partition * slotsPerPartition; }
 
     std::vector<uint32_t>& indices;
+    // A key's last three words: the normal, or zeros when welding by
+    // position alone.
+    bool keysNormals;
     uint32_t partitionBits;
     size_t partitionCount;
     uint64_t seed;

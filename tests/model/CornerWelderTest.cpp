@@ -9,6 +9,7 @@
 #include "BinaryStlLayout.h"
 #include "CornerWelder.h"
 #include "MeshGenerator.h"
+#include "PositionKeyedCorners.h"
 #include "RecordCorners.h"
 #include "RecordStreamWelder.h"
 #include "StlEncoder.h"
@@ -16,6 +17,7 @@
 using stlmesh::CornerWelder;
 using stlmesh::Float3;
 using stlmesh::kBinaryRecordBytes;
+using stlmesh::PositionKeyedCorners;
 using stlmesh::RecordCorners;
 using stlmesh::RecordStreamWelder;
 
@@ -30,16 +32,20 @@ struct Welded {
     std::vector<uint32_t> indices;
 };
 
-Welded weldRecords(const std::string& file, uint32_t cornerCount) {
-    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) +
-                                kPayloadOffset);
+template <class Corners = RecordCorners>
+Welded weldCorners(const Corners& corners, uint32_t cornerCount) {
     Welded welded;
     welded.representative.assign(cornerCount, ~0u);
-    CornerWelder<RecordCorners>::findRepresentatives(corners, cornerCount,
-                                                     welded.representative.data());
-    CornerWelder<RecordCorners>::emit(corners, cornerCount, welded.representative.data(),
-                                      welded.vertices, welded.normals, welded.indices);
+    CornerWelder<Corners>::findRepresentatives(corners, cornerCount, welded.representative.data());
+    CornerWelder<Corners>::emit(corners, cornerCount, welded.representative.data(), welded.vertices,
+                                welded.normals, welded.indices);
     return welded;
+}
+
+Welded weldRecords(const std::string& file, uint32_t cornerCount) {
+    return weldCorners(
+        RecordCorners(reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset),
+        cornerCount);
 }
 
 bool floatsEqual(const Float3& a, const Float3& b) {
@@ -149,10 +155,15 @@ TEST(CornerWelder, EmitsVerticesInFirstUseOrderWithTheRepresentativesBits) {
 
 namespace {
 
-void expectChunkedWeldIsTheWholeWeld(const std::vector<Facet>& soup) {
+// byPosition: both welds by position alone, whatever the normals.
+void expectChunkedWeldIsTheWholeWeld(const std::vector<Facet>& soup, bool byPosition) {
     const std::string file = StlEncoder::binary(soup);
     const uint32_t records = uint32_t(soup.size());
-    const Welded whole = weldRecords(file, 3 * records);
+    const RecordCorners corners(reinterpret_cast<const unsigned char*>(file.data()) +
+                                kPayloadOffset);
+    const Welded whole =
+        byPosition ? weldCorners(PositionKeyedCorners<RecordCorners>(corners), 3 * records)
+                   : weldCorners(corners, 3 * records);
     std::vector<float> expected;
     for (size_t v = 0; v < whole.vertices.size() / 3; ++v) {
         expected.insert(expected.end(), whole.vertices.begin() + 3 * v,
@@ -162,7 +173,7 @@ void expectChunkedWeldIsTheWholeWeld(const std::vector<Facet>& soup) {
     }
     for (uint32_t chunk : {1u, 7u, 1000u, 6667u, records}) {
         std::vector<uint32_t> indices;
-        RecordStreamWelder welder(records, indices);
+        RecordStreamWelder welder(records, indices, byPosition);
         const auto* bytes = reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset;
         for (uint32_t done = 0; done < records; done += chunk) {
             welder.weldRecords(bytes + size_t(done) * kBinaryRecordBytes,
@@ -182,12 +193,15 @@ void expectChunkedWeldIsTheWholeWeld(const std::vector<Facet>& soup) {
 // bit for bit, whatever the chunk sizes: shared positions, signed zeros and
 // NaNs across chunk borders, and chunks of one record; and a torus, whose
 // corners mostly meet their key again a few records on, within and across
-// the windows a chunk is first welded in.
+// the windows a chunk is first welded in. The same by position alone, where
+// corners split by their normals (NaN normals too) weld.
 TEST(CornerWelder, WeldingRecordsInChunksGivesTheWholeFileWeld) {
     for (const std::vector<Facet>& soup :
          {MeshGenerator::randomSoup(42, 20000), MeshGenerator::torusOfAbout(30000)}) {
-        SCOPED_TRACE(soup.size());
-        expectChunkedWeldIsTheWholeWeld(soup);
+        for (const bool byPosition : {false, true}) {
+            SCOPED_TRACE(std::to_string(soup.size()) + (byPosition ? " by position" : ""));
+            expectChunkedWeldIsTheWholeWeld(soup, byPosition);
+        }
     }
 }
 
