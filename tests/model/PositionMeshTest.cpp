@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -94,8 +95,9 @@ void expectTheModelByPosition(const std::string& path) {
     if (!read) return;
     ASSERT_EQ(mesh.indices.size(), model.indexCount());
     ASSERT_EQ(mesh.faceNormals.size(), model.getFaceNormals().size());
-    EXPECT_EQ(0, std::memcmp(mesh.faceNormals.data(), model.getFaceNormals().data(),
-                             mesh.faceNormals.size() * sizeof(Float3)));
+    EXPECT_TRUE(std::equal(
+        mesh.faceNormals.begin(), mesh.faceNormals.end(), model.getFaceNormals().begin(),
+        [](const Float3& a, const Float3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
     EXPECT_EQ(mesh.facts.ascii, model.fileFacts().ascii);
     EXPECT_EQ(mesh.facts.sizeBytes, model.fileFacts().sizeBytes);
     EXPECT_EQ(mesh.facts.recordsPresent, model.fileFacts().recordsPresent);
