@@ -4,6 +4,7 @@
 
 #include <stlmesh/MeshEdgeMap.h>
 #include <stlmesh/ParallelFor.h>
+#include <stlmesh/TaskScratch.h>
 
 #include "BucketPlaces.h"
 #include "CornerWelder.h"
@@ -82,6 +83,12 @@ uint32_t highestPositionId(const std::vector<uint32_t>& cornerPositions) {
     return *std::max_element(highest.begin(), highest.end());
 }
 
+// The scratch of one range's counting sort: its items as dealt, their keys
+// less the range's lowest, and where each key's items start and go next.
+struct RangeSort {
+    std::vector<uint32_t> dealt, keys, start, next;
+};
+
 // Items 0 .. itemCount - 1 sorted by a key of at most highestKey (keyOf
 // gives kNoKey for an item left out), stably, so the items of a key stay in
 // ascending order; then visit(first, last) for the items order[first .. last)
@@ -122,24 +129,44 @@ void sortAndVisitByKey(uint32_t itemCount, uint32_t highestKey, const KeyOf& key
     });
     // A mesh of one chunk is sorted on this thread: threads would cost more.
     const size_t workers = chunks > 1 ? parallelWorkerCount() : 1;
+    uint32_t largestRange = 0;
+    for (uint32_t range = 0; range < ranges; ++range)
+        largestRange = std::max(largestRange, rangeStart[range + 1] - rangeStart[range]);
+    const uint32_t widest = std::min(highestKey, (1u << shift) - 1) + 1;
+    // Made on this thread and lent to the ranges' tasks, so that a helper
+    // thread allocates nothing (the C library would make a heap for it, with
+    // address space of its own) and a thread's ranges reuse one set.
+    TaskScratch<RangeSort> scratch(workers, [&](RangeSort& sort) {
+        sort.dealt.reserve(largestRange);
+        sort.keys.reserve(largestRange);
+        sort.start.reserve(size_t(widest) + 1);
+        sort.next.reserve(widest);
+    });
     parallelFor(
         ranges,
         [&](size_t range) {
+            const auto lent = scratch.borrow();
+            RangeSort& sort = *lent;
             const uint32_t lowestKey = uint32_t(range) << shift;
             const uint32_t width = std::min((highestKey - lowestKey) + 1u, 1u << shift);
-            std::vector<uint32_t> start(size_t(width) + 1, 0);
             const uint32_t from = rangeStart[range], to = rangeStart[range + 1];
             // Sorted back into place from a copy of the range alone, so the
             // items are held twice a range at a time, not all at once (60 MB
             // less at the check's peak at 5M triangles).
-            const std::vector<uint32_t> dealt(order.begin() + from, order.begin() + to);
-            for (const uint32_t item : dealt) ++start[keyOf(item) - lowestKey + 1];
-            start[0] = from;
-            for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-            std::vector<uint32_t> next(start.begin(), start.end() - 1);
-            for (const uint32_t item : dealt) order[next[keyOf(item) - lowestKey]++] = item;
+            sort.dealt.assign(order.begin() + from, order.begin() + to);
+            // Each item's key is worked out once here, not again to place it.
+            sort.keys.resize(sort.dealt.size());
+            for (size_t i = 0; i < sort.dealt.size(); ++i)
+                sort.keys[i] = keyOf(sort.dealt[i]) - lowestKey;
+            sort.start.assign(size_t(width) + 1, 0);
+            for (const uint32_t key : sort.keys) ++sort.start[key + 1];
+            sort.start[0] = from;
+            for (size_t k = 1; k < sort.start.size(); ++k) sort.start[k] += sort.start[k - 1];
+            sort.next.assign(sort.start.begin(), sort.start.end() - 1);
+            for (size_t i = 0; i < sort.dealt.size(); ++i)
+                order[sort.next[sort.keys[i]]++] = sort.dealt[i];
             for (uint32_t k = 0; k < width; ++k)
-                if (start[k + 1] > start[k]) visit(start[k], start[k + 1]);
+                if (sort.start[k + 1] > sort.start[k]) visit(sort.start[k], sort.start[k + 1]);
         },
         workers);
 }
@@ -198,11 +225,14 @@ private:
             }
             return;
         }
+        // Each use's higher end is worked out once, not at every comparison.
+        uint32_t higher[kSearchedBucket];
+        for (uint32_t i = first; i < last; ++i) higher[i - first] = higherEnd(order[i]);
         for (uint32_t i = first; i < last; ++i) {
-            const uint32_t use = order[i], higher = higherEnd(use);
+            const uint32_t use = order[i];
             uint32_t edge = use;
             for (uint32_t j = first; j < i; ++j) {
-                if (higherEnd(order[j]) == higher) {
+                if (higher[j - first] == higher[i - first]) {
                     edge = map.edgeOfUse[order[j]];
                     break;
                 }
@@ -221,9 +251,12 @@ private:
 };
 
 // Triangles with the same corner positions share the edge between their two
-// lowest position ids and their highest id: sorted by that edge (counting
-// sort on its first use), the few at each edge are compared by that id.
-// Collapsed triangles have no edge and are matched by a hash of their ids.
+// lowest position ids and their highest id. A triangle whose low edge has
+// two uses can equal only the triangle of its other use, which is then the
+// first of the two, so most triangles are settled by one look at that edge.
+// Those on low edges of more uses are sorted by that edge (counting sort on
+// its first use), the few at each edge compared by that id. Collapsed
+// triangles have no edge and are matched by a hash of their ids.
 class EqualTriangles {
 public:
     explicit EqualTriangles(MeshEdgeMap& edgeMap) : map(edgeMap) {}
@@ -231,12 +264,50 @@ public:
     void find() {
         const uint32_t triangleCount = map.useCount() / 3;
         map.firstEqualTriangle.resize(triangleCount);
-        numberInOrder(map.firstEqualTriangle);
-        sortAndVisitByKey(
-            triangleCount, std::max(map.useCount(), 1u) - 1,
-            [&](uint32_t t) { return map.isCollapsed(t) ? kNoKey : lowEdge(t); }, order,
-            [&](uint32_t first, uint32_t last) { matchAt(first, last); });
-        matchCollapsed(triangleCount);
+        const uint32_t chunks = chunkCount(triangleCount);
+        std::vector<Unsettled> unsettled(chunks);
+        parallelFor(chunks, [&](size_t chunk) {
+            const uint32_t first = uint32_t(chunk * kTrianglesPerChunk);
+            const uint32_t last = std::min(triangleCount, first + kTrianglesPerChunk);
+            for (uint32_t t = first; t < last; ++t)
+                map.firstEqualTriangle[t] = pairedOrItself(t, unsettled[chunk]);
+        });
+        Unsettled all;
+        for (const Unsettled& part : unsettled) {
+            all.onSharedEdges += part.onSharedEdges;
+            all.collapsed += part.collapsed;
+        }
+        if (all.onSharedEdges > 0) {
+            sortAndVisitByKey(
+                triangleCount, std::max(map.useCount(), 1u) - 1,
+                [&](uint32_t t) { return onEdgeOfMoreUses(t) ? lowEdge(t) : kNoKey; }, order,
+                [&](uint32_t first, uint32_t last) { matchAt(first, last); });
+        }
+        if (all.collapsed > 0) matchCollapsed(triangleCount);
+    }
+
+private:
+    // Triangles left for the sort or the hash: they point at themselves.
+    struct Unsettled {
+        uint32_t onSharedEdges = 0;
+        uint32_t collapsed = 0;
+    };
+
+    uint32_t pairedOrItself(uint32_t triangle, Unsettled& unsettled) const {
+        if (map.isCollapsed(triangle)) {
+            ++unsettled.collapsed;
+            return triangle;
+        }
+        const uint32_t edge = lowEdge(triangle);
+        if (map.edgeUses(edge) > 2) {
+            ++unsettled.onSharedEdges;
+            return triangle;
+        }
+        const uint32_t other = edge / 3;
+        return other != triangle && highestId(other) == highestId(triangle) ? other : triangle;
+    }
+    bool onEdgeOfMoreUses(uint32_t triangle) const {
+        return !map.isCollapsed(triangle) && map.edgeUses(lowEdge(triangle)) > 2;
     }
 
 private:
@@ -253,10 +324,9 @@ private:
     }
 
     // Triangles order[first .. last) share their low edge and are in
-    // ascending order; sorted by highest id (then number) when many, so a
-    // crafted fan around one edge costs n log n.
+    // ascending order; sorted by highest id (then number), so a crafted fan
+    // around one edge costs n log n.
     void matchAt(uint32_t first, uint32_t last) {
-        if (last - first < 2) return;
         std::sort(order.begin() + first, order.begin() + last, [&](uint32_t a, uint32_t b) {
             const uint32_t ha = highestId(a), hb = highestId(b);
             return ha != hb ? ha < hb : a < b;
@@ -276,17 +346,10 @@ private:
     }
 
     MeshEdgeMap& map;
-    std::vector<uint32_t> order;  // the triangles not collapsed, by low edge
+    std::vector<uint32_t> order;  // the triangles on low edges of more uses, by low edge
 };
 
 }  // namespace
-
-// Counts to at most 3 each: uses in the low pair of bits, upward uses above.
-void MeshEdgeMap::countUse(uint32_t use) {
-    uint8_t& counts = tally[edgeOfUse[use]];
-    const int useCount = counts & 3, upCount = counts >> 2;
-    counts = uint8_t(std::min(useCount + 1, 3) | std::min(upCount + int(runsUp(use)), 3) << 2);
-}
 
 bool MeshEdgeMap::isCollapsed(uint32_t triangle) const {
     return hasTwoCornersAtOnePosition(cornerPositions.data() + 3 * size_t(triangle));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,7 +40,12 @@ struct MeshEdgeMap {
     bool isCollapsed(uint32_t triangle) const;
     // Adds the use to the tallies of its edge (edgeOfUse[use]), as the build
     // counts each: for a map brought up to date without a build.
-    void countUse(uint32_t use);
+    void countUse(uint32_t use) {
+        uint8_t& counts = tally[edgeOfUse[use]];
+        const int uses = std::min((counts & 3) + 1, 3);
+        const int upward = std::min((counts >> 2) + int(runsUp(use)), 3);
+        counts = uint8_t(uses | upward << 2);
+    }
 
     // At an edge's first use, two bits each: uses low, upward uses above.
     std::vector<uint8_t> tally;
