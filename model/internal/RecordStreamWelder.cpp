@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <numeric>
 
 #include <stlmesh/HugePages.h>
 #include <stlmesh/ParallelFor.h>
@@ -75,6 +76,7 @@ RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<uint32_
         ++partitionBits;
     }
     partitionCount = size_t(1) << partitionBits;
+    cornerTotal = 3 * recordCount;
     // Any seed gives the same result; a varying one only defeats crafted collisions.
     seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
     slots.resize(partitionCount * slotsPerPartition);
@@ -105,7 +107,7 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
     holdAtLeast(found, cornerCount);
     holdAtLeast(vertexOf, cornerCount);
     fileByPartition(cornerCount);
-    makeRoomForFiled();
+    makeRoomForFiled(cornerCount);
     // A small chunk is not worth starting threads for.
     const size_t tasks = std::min({partitionCount, 2 * usableCoreCount(), rangeCount(cornerCount)});
     onAllCores(tasks, [&](size_t task) {
@@ -214,15 +216,28 @@ void RecordStreamWelder::weldWindows(uint32_t begin, uint32_t end, uint32_t* cou
 // Grows the tables before the look-up, so that none grows while it is
 // searched: a partition meets at most as many new keys as it has filed
 // corners, and a table is kept at most three quarters full, which keeps
-// probe runs short.
-void RecordStreamWelder::makeRoomForFiled() {
+// probe runs short. Tables that must grow take room at once for the keys
+// the records to come are likely to bring, at the rate per record so far,
+// so that they grow about once rather than at every other chunk: each
+// growth writes every table anew, and at 1.1M triangles the growths took
+// 10 ms of the weld's 170 on one core, against 2.4 ms. They take at most
+// four times the room they need, so that a file whose first records repeat
+// no corner does not make room for a mesh it may not be.
+void RecordStreamWelder::makeRoomForFiled(uint32_t cornerCount) {
     size_t most = 0;
     for (size_t p = 0; p < partitionCount; ++p) {
         most = std::max<size_t>(most, usedSlots[p] + filedStarts[p + 1] - filedStarts[p]);
     }
     size_t size = slotsPerPartition;
     while (4 * most > 3 * size) size *= 2;
-    if (size != slotsPerPartition) growTables(size);
+    if (size == slotsPerPartition) return;
+    const uint64_t cornersSoFar = uint64_t(chunkFirstCorner) + cornerCount;
+    const uint64_t keysSoFar = std::accumulate(usedSlots.begin(), usedSlots.end(), uint64_t(0)) +
+                               filedStarts[partitionCount];
+    const uint64_t expectedPerTable = keysSoFar * cornerTotal / cornersSoFar / partitionCount;
+    const size_t largest = 4 * size;
+    while (4 * expectedPerTable > 3 * size && size < largest) size *= 2;
+    growTables(size);
 }
 
 // Every table grows to slotCount slots where the block lies, the block

@@ -90,7 +90,7 @@ private:
 
     void fileByPartition(uint32_t cornerCount);
     void weldWindows(uint32_t begin, uint32_t end, uint32_t* counts, WindowPair& windows);
-    void makeRoomForFiled();
+    void makeRoomForFiled(uint32_t cornerCount);
     void growTables(size_t slotCount);
     void lookUp(size_t firstPartition, size_t lastPartition);
     uint32_t findOrInsert(uint32_t partition, const HashedCorner& filedCorner);
@@ -106,6 +106,8 @@ private:
     bool keysNormals;
     uint32_t partitionBits;
     size_t partitionCount;
+    // The corners of every record to be fed.
+    uint64_t cornerTotal;
     uint64_t seed;
     MappedArray<float> vertexData;
     uint32_t vertexTotal = 0;
