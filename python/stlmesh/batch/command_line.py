@@ -1,12 +1,14 @@
 """stlmesh-batch (python3 -m stlmesh.batch): the command line of a batch run."""
 
 import argparse
+import gc
 import importlib.util
 import logging
 import os
 import signal
 import sys
 
+from . import local_cluster
 from .output import OutputError, ResultFile
 
 # As stltool's.
@@ -113,28 +115,16 @@ def _usage_problem(arguments):
 def _connect(arguments):
     """A client of the cluster named, or of one started on this machine;
     returns (client, local cluster or None)."""
-    from distributed import Client, LocalCluster
-
     address = arguments.scheduler or os.environ.get("DASK_SCHEDULER_ADDRESS")
     if address:
+        from distributed import Client
+
         return Client(address), None
-    cluster = LocalCluster(n_workers=arguments.workers or os.cpu_count() or 1,
-                           threads_per_worker=1, processes=True, host="127.0.0.1",
-                           # Its web server on a free port of the loopback only.
-                           dashboard_address="127.0.0.1:0", silence_logs=logging.CRITICAL,
-                           memory_limit=arguments.memory_limit or "auto")
+    cluster = local_cluster.start(arguments.workers or os.cpu_count() or 1,
+                                  arguments.memory_limit)
+    from distributed import Client
+
     return Client(cluster), cluster
-
-
-def _stop_fork_server():
-    """The server the local workers were forked from ends on its own only
-    once it sees this process gone; stopped here, nothing of the run
-    outlives the program."""
-    from multiprocessing import forkserver
-
-    stop = getattr(getattr(forkserver, "_forkserver", None), "_stop", None)
-    if stop is not None:
-        stop()
 
 
 def _threads(client):
@@ -155,6 +145,16 @@ def _configure_dask():
 
 
 def main(argv=None):
+    """The program: returns its exit status. What it loaded is then left to
+    the exit as it is (with Dask loaded, the interpreter's last passes over
+    every object took 0.25 s)."""
+    try:
+        return _main(argv)
+    finally:
+        gc.freeze()
+
+
+def _main(argv):
     arguments = _parser().parse_args(argv)
     _configure_dask()
     problem = _usage_problem(arguments)
@@ -203,7 +203,7 @@ def _run(arguments, output):
         client.close()
         if cluster is not None:
             cluster.close()
-            _stop_fork_server()
+            local_cluster.stop_fork_server()
     if run.errors:
         return EXIT_FILE_ERROR
     return EXIT_UNSOUND if run.unsound else EXIT_SUCCESS

@@ -58,21 +58,32 @@ class BatchRun:
         finder.start()
         finding = True
         while finding or self.running or self.group:
-            kind, value = self.events.get()
-            if kind == "file":
-                self._add(value)
-            elif kind == "done":
-                self._collect(value)
-            elif kind == "end":
-                finding = False
-                self.progress.found_all()
-            else:
-                raise value
+            done = []
+            for kind, value in self._next_events():
+                if kind == "file":
+                    self._add(value)
+                elif kind == "done":
+                    done.append(value)
+                elif kind == "end":
+                    finding = False
+                    self.progress.found_all()
+                else:
+                    raise value
+            self._collect(done)
             # A partial group goes now if the workers would otherwise wait.
             idle = self.events.empty() and len(self.running) < self.threads
             if self.group and (idle or not finding):
                 self._submit(self.group)
                 self.group, self.group_bytes = [], 0
+
+    def _next_events(self):
+        """The next event, waited for, and those queued behind it."""
+        events = [self.events.get()]
+        try:
+            while True:
+                events.append(self.events.get_nowait())
+        except queue.Empty:
+            return events
 
     def _add(self, found):
         self.progress.found()
@@ -95,19 +106,30 @@ class BatchRun:
         self.running[future.key] = (future, paths)
         future.add_done_callback(lambda done: self.events.put(("done", done.key)))
 
-    def _collect(self, key):
-        if key not in self.running:
-            return  # a result lost with its worker and made again
-        future, paths = self.running.pop(key)
-        try:
-            records = future.result()
-        except Exception as error:
-            self._failed(paths, error)
+    def _collect(self, keys):
+        """Writes the records of the tasks done. Their results are fetched
+        together: one at a time, the round trips to the cluster bounded the
+        run at about 100 tasks a second (2,000 small files took 1.2 s more
+        than their reads)."""
+        # A key done twice (a result lost with its worker and made again)
+        # is written once.
+        tasks = [self.running.pop(key) for key in keys if key in self.running]
+        if not tasks:
             return
-        finally:
-            future.release()
-        for record in records:
-            self._written(record)
+        try:
+            results = self.client.gather([future for future, _ in tasks])
+        except Exception:  # some task failed: each is taken on its own
+            results = None
+        for number, (future, paths) in enumerate(tasks):
+            try:
+                records = future.result() if results is None else results[number]
+            except Exception as error:
+                self._failed(paths, error)
+                continue
+            finally:
+                future.release()
+            for record in records:
+                self._written(record)
 
     def _failed(self, paths, error):
         """A task that ended without records: its worker died (each time Dask

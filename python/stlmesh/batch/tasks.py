@@ -133,10 +133,26 @@ class FileRunner:
             self.helper.attempts.put(None)
 
 
+def take_worker_cores():
+    """The library's calls on a Dask worker spread over as many cores as the
+    worker has threads, Dask's share of the machine for it: 15 workers each
+    spreading its reads over every core start many times the cores in
+    threads, which only take turns (200 files of 1M triangles took 1.06
+    times as long, and as much more CPU, as on one core a worker)."""
+    from distributed import get_worker
+
+    try:
+        threads = get_worker().state.nthreads
+    except ValueError:  # not on a worker
+        return
+    stlmesh.limit_cores(threads)
+
+
 def run_group(command, paths, options):
     """The task: one record per path, in order. `options` is a dict of the
     run's settings (timeout; outdir, size, to, ascii where the command
     uses them)."""
+    take_worker_cores()
     job = JOBS[command]
     runner = FileRunner(options["timeout"])
     try:
