@@ -56,6 +56,11 @@ void findNeighbours(const MeshEdgeMap& map, std::vector<uint32_t>& neighbour) {
 
 constexpr uint8_t kUnreached = 2;
 
+// How far down the queue the flood asks for a facet's links before it gets
+// there: the queue jumps about the mesh, and a link waits on memory (at 1M
+// triangles a flood took 10 ms where it took 16 without).
+constexpr size_t kPrefetchAhead = 32;
+
 // Floods one component from `seed`, then keeps the side most of it had.
 // result.flip holds kUnreached for a facet not yet reached, else whether it
 // is to be reversed. The flood reads only the neighbours and its own marks,
@@ -71,6 +76,8 @@ void floodComponent(uint32_t seed, Orientation& result) {
     flip[seed] = 0;
     facets.push_back(seed);
     for (size_t next = first; next < facets.size(); ++next) {
+        if (next + kPrefetchAhead < facets.size())
+            __builtin_prefetch(&neighbour[3 * size_t(facets[next + kPrefetchAhead])]);
         const uint32_t t = facets[next];
         for (uint32_t use = 3 * t; use < 3 * t + 3; ++use) {
             const uint32_t link = neighbour[use];
