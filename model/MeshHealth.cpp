@@ -63,29 +63,18 @@ void checkTriangles(const Mesh& mesh, MeshHealth& health) {
     }
 }
 
+// On one thread: the pass streams through the map, and on a few threads it
+// took 0.21 s of CPU time at 5M triangles against 0.12 s.
 void countEdges(const MeshEdgeMap& map, MeshHealth& health) {
-    const uint32_t chunks = chunkCount(map.useCount() / 3);
-    std::vector<MeshHealth> perChunk(chunks);
-    parallelFor(chunks, [&](size_t chunk) {
-        MeshHealth& tally = perChunk[chunk];
-        const uint32_t first = uint32_t(3 * chunk * kTrianglesPerChunk);
-        const uint32_t last = std::min(map.useCount(), first + 3 * kTrianglesPerChunk);
-        for (uint32_t use = first; use < last; ++use) {
-            if (!map.isFirstUse(use)) continue;
-            const int useTotal = map.edgeUses(use);
-            ++tally.edgeCount;
-            tally.boundaryEdges += useTotal == 1;
-            tally.nonManifoldEdges += useTotal > 2;
-            // Two triangles that agree on their side run along their edge in
-            // opposite directions.
-            tally.inconsistentEdges += useTotal == 2 && map.edgeUpwardUses(use) != 1;
-        }
-    });
-    for (const MeshHealth& tally : perChunk) {
-        health.edgeCount += tally.edgeCount;
-        health.boundaryEdges += tally.boundaryEdges;
-        health.nonManifoldEdges += tally.nonManifoldEdges;
-        health.inconsistentEdges += tally.inconsistentEdges;
+    for (uint32_t use = 0; use < map.useCount(); ++use) {
+        if (!map.isFirstUse(use)) continue;
+        const int useTotal = map.edgeUses(use);
+        ++health.edgeCount;
+        health.boundaryEdges += useTotal == 1;
+        health.nonManifoldEdges += useTotal > 2;
+        // Two triangles that agree on their side run along their edge in
+        // opposite directions.
+        health.inconsistentEdges += useTotal == 2 && map.edgeUpwardUses(use) != 1;
     }
 }
 
