@@ -345,6 +345,9 @@ void StlModel::readBinaryInChunks(std::FILE* file, uint64_t recordCount,
     // Every record gives a normal: their pages are mapped in at once, on
     // every core, rather than one by one as the chunks come.
     reserveOnHugePages(faceNormals, size_t(recordCount));
+    // Each record gives its three indices too; the vertices, whose count is
+    // not known, are mapped as each chunk adds them.
+    reserveOnHugePages(indices, size_t(3 * recordCount));
     {
         RecordStreamWelder welder(recordCount, indices, readsPositionsOnly);
         cornersWeldedByPosition = readsPositionsOnly;

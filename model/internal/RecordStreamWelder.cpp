@@ -82,10 +82,6 @@ RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<uint32_
     slots.resize(partitionCount * slotsPerPartition);
     std::fill(slots.data(), slots.data() + slots.size(), Slot{0, kWithoutKey});
     usedSlots.assign(partitionCount, 0);
-    // Every record gives its three indices, so their pages are all mapped in
-    // now, on every core; the vertices, whose count is not known, are mapped
-    // as each chunk adds them.
-    reserveOnHugePages(indices, size_t(3 * recordCount));
 }
 
 // Inlined into the weld's loops, as RecordCorners::key is; the test of

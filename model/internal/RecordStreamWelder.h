@@ -41,11 +41,12 @@ namespace stlmesh {
 // thread ran the weld, and helper threads allocate nothing.
 class RecordStreamWelder {
 public:
-    // recordCount bounds the records that will be fed in all; indices is
-    // reserved for it up front (memory is mapped only as it is written), so
-    // that it never moves while it grows. byPositionAlone welds corners at
-    // equal positions whatever their normals (a vertex then has the normal
-    // of its first corner).
+    // recordCount is the number of records expected in all, which sizes the
+    // partitions (a wrong guess costs speed, never the result). indices gets
+    // each record's three indices as it is welded; a caller that knows the
+    // count reserves it up front, so that it never moves while it grows.
+    // byPositionAlone welds corners at equal positions whatever their
+    // normals (a vertex then has the normal of its first corner).
     RecordStreamWelder(uint64_t recordCount, std::vector<uint32_t>& indices,
                        bool byPositionAlone = false);
     RecordStreamWelder(const RecordStreamWelder&) = delete;
