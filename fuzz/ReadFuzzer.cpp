@@ -3,7 +3,8 @@
 // a crash, a sanitizer report or a different bit is a finding. The same
 // bytes are read as samples too: one that fits the file must equal the whole
 // read, and a small one of a binary file must give the whole read's
-// triangles at the places it picks.
+// triangles at the places it picks. An ASCII file is also welded as it is
+// parsed, as a long one is, which must give the whole read's mesh.
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "FuzzFile.h"
 #include "ModelComparison.h"
 #include "ReferenceStlModel.h"
+#include "StreamedAsciiWeld.h"
 
 using stlmesh::detectStlEncoding;
 using stlmesh::StlEncoding;
@@ -98,5 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (modelRead != referenceRead || !difference.empty())
         fail("fast and reference reads differ", difference);
     if (modelRead) checkSamples(path, size, model);
+    if (modelRead && model.fileFacts().ascii) {
+        const std::string streamed = streamedWeldDifference(path, 0, model);
+        if (!streamed.empty()) fail("the weld as the text is parsed differs", streamed);
+    }
     return 0;
 }

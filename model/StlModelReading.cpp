@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -20,11 +19,13 @@
 #include "CornerWelder.h"
 #include "FacetCorners.h"
 #include "FacetFan.h"
+#include "FacetStreamWelder.h"
 #include "InputFile.h"
 #include "NumberToken.h"
 #include "PositionKeyedCorners.h"
 #include "RecordColors.h"
 #include "RecordCorners.h"
+#include "RecordNormals.h"
 #include "RecordSample.h"
 #include "RecordStreamWelder.h"
 #include "SoupArray.h"
@@ -41,6 +42,13 @@ constexpr uint64_t kRecordsPerChunk = 1 << 18;
 // window a read may add to the final mesh, and the whole-file weld is faster
 // (at 1M triangles by about a quarter, measured with bench/).
 constexpr uint64_t kWholeFileRecordBytes = 48 << 20;
+// An ASCII text of up to this many facets is welded once it is all parsed,
+// which is faster than welding it as it is parsed (at 1M triangles 0.83 of
+// the CPU time and 0.82 of the wall time, medians of 11 paired runs), and
+// up to here holds no more at its peak (+37 MiB over the final mesh at 1.1M
+// triangles either way); past it the soup outgrows the window a read may
+// add to the final mesh (+66 MiB at 1.6M, against +45 welded as parsed).
+constexpr size_t kHeldAsciiFacets = 1400000;
 
 // Skips the header and returns the usable count, or 0 when it was not read
 // in full.
@@ -48,47 +56,6 @@ uint64_t readRecordCount(std::FILE* file) {
     unsigned char head[kBinaryRecordsOffset];
     if (std::fread(head, 1, sizeof head, file) != sizeof head) return 0;
     return usableRecordCount(littleEndianUint32(head + kBinaryHeaderBytes));
-}
-
-// Many exporters write 0 0 0 as every facet normal, meaning "compute it"; a
-// normal that is not finite says no more. Both give no direction to shade by.
-bool lacksDirection(const Float3& normal) {
-    const bool zero = normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f;
-    return zero || !std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z);
-}
-
-void writeLittleEndianFloat3(unsigned char* bytes, const Float3& value) {
-    const float floats[3] = {value.x, value.y, value.z};
-    for (int i = 0; i < 3; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &floats[i], sizeof bits);
-        for (int b = 0; b < 4; ++b) bytes[4 * i + b] = (unsigned char)(bits >> (8 * b));
-    }
-}
-
-// The record keeps the replaced normal too, since the weld reads it there.
-Float3 directedRecordNormal(unsigned char* record) {
-    const Float3 normal = RecordCorners::float3At(record);
-    if (!lacksDirection(normal)) return normal;
-    const Float3 computed = StlModel::computeFaceNormal(RecordCorners::float3At(record + 12),
-                                                        RecordCorners::float3At(record + 24),
-                                                        RecordCorners::float3At(record + 36));
-    writeLittleEndianFloat3(record, computed);
-    return computed;
-}
-
-// Record by record, on several threads: each facet is written only in its
-// own record and, where normals is given, its own normal. Records directed
-// already give their normals as they are, so a second call only copies them.
-void directRecordNormals(unsigned char* records, size_t recordCount, Float3* normals) {
-    constexpr size_t kRecordsPerRange = 1 << 15;
-    parallelFor((recordCount + kRecordsPerRange - 1) / kRecordsPerRange, [&](size_t range) {
-        const size_t last = std::min(recordCount, (range + 1) * kRecordsPerRange);
-        for (size_t k = range * kRecordsPerRange; k < last; ++k) {
-            const Float3 normal = directedRecordNormal(records + k * kBinaryRecordBytes);
-            if (normals != nullptr) normals[k] = normal;
-        }
-    });
 }
 
 Float3 positionAt(const SoupArray<float>& positions, size_t corner) {
@@ -236,21 +203,49 @@ bool StlModel::loadFrom(const char* path, const std::string& fileWords, const Lo
     return false;
 }
 
-// The text is parsed block by block into a compact soup (positions and the
-// facet of each corner), which is then welded where it lies. A text too long
-// for the triangles asked gives a soup of facets from all over it instead.
+// A text of few facets is parsed into a compact soup, which is then welded
+// where it lies (fastest); a longer one is welded as it is parsed from
+// there on, so that its soup is never held whole. A text too long for the
+// triangles asked gives a soup of facets from all over it instead.
 double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles,
                            uint32_t sampledTriangles) {
     FacetSoup soup;
     double spread = 1.0;
     if (mostTriangles == kWholeFile ||
         file.size() <= sampleWholeTextBytes(uint32_t(mostTriangles))) {
-        AsciiStlParser(soup.positions, soup.cornerFacets, soup.faceNormals, keywordsInAnyCase)
-            .parseFile(file.stream(), file.size());
+        if (!weldAsciiAsParsed(file, keywordsInAnyCase, soup)) weldAsciiSoup(soup);
     } else {
         spread = sampleAsciiFacets(file, streamPosition(file.stream()), keywordsInAnyCase,
                                    sampledTriangles, soup);
+        weldAsciiSoup(soup);
     }
+    computeBoundingBox();
+    return spread;
+}
+
+// As for a binary file read in chunks, the weld's blocks are given back
+// before the separate vertex arrays are split from its vertices, and the
+// interleaved array is built once the weld is gone. Returns false, leaving
+// the whole soup in soup, for a text of no more than kHeldAsciiFacets.
+bool StlModel::weldAsciiAsParsed(const InputFile& file, bool keywordsInAnyCase, FacetSoup& soup) {
+    std::unique_ptr<FacetStreamWelder> welder;
+    AsciiStlParser(soup.positions, soup.cornerFacets, soup.faceNormals, keywordsInAnyCase)
+        .parseFile(file.stream(), file.size(), kHeldAsciiFacets,
+                   [&](FacetSoup& facets, double share) {
+                       if (!welder)
+                           welder = std::make_unique<FacetStreamWelder>(faceNormals, indices);
+                       welder->weldFacets(facets, share);
+                   });
+    if (!welder) return false;
+    welder->finish();
+    facts.malformedFacets = welder->malformedFacets();
+    splitInterleavedVertices(welder->interleavedVertices(), welder->vertexCount());
+    welder.reset();
+    rebuildInterleavedArray();
+    return true;
+}
+
+void StlModel::weldAsciiSoup(FacetSoup& soup) {
     facts.malformedFacets = fanOutFacets(soup.positions, soup.cornerFacets, soup.faceNormals);
     faceNormals.swap(soup.faceNormals);
     directFacetNormals(soup.positions, soup.cornerFacets, faceNormals);
@@ -261,8 +256,6 @@ double StlModel::readAscii(const InputFile& file, bool keywordsInAnyCase, uint64
     SoupArray<float>().swap(soup.positions);
     SoupArray<uint32_t>().swap(soup.cornerFacets);
     rebuildInterleavedArray();
-    computeBoundingBox();
-    return spread;
 }
 
 // Files whose records fit in the window are read whole and welded where

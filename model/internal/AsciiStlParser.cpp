@@ -1,6 +1,7 @@
 #include "AsciiStlParser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <stlmesh/ParallelFor.h>
@@ -17,6 +18,8 @@ constexpr size_t kSmallestBlockBytes = 64 << 10;
 constexpr uint64_t kFileFractionPerBlock = 8;
 // Below this a block is not worth spreading over threads.
 constexpr size_t kBytesPerPart = 256 << 10;
+// Past this, a parse that may hand its facets on never reserves for more.
+constexpr size_t kMostHeld = SIZE_MAX / 16;
 
 bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
@@ -76,9 +79,23 @@ void AsciiStlParser::parseFile(std::FILE* file, uint64_t expectedBytes) {
         if (got == 0) break;
     }
     parseLines(block.data(), block.data() + held);
+    // The facet still open is closed by the file's end.
+    if (handingOn || (sink && holdsTooMany())) {
+        (*sink)(soup, 1.0);
+        soup.clear();
+    }
     positions.swap(soup.positions);
     cornerFacets.swap(soup.cornerFacets);
     faceNormals.swap(soup.faceNormals);
+}
+
+void AsciiStlParser::parseFile(std::FILE* file, uint64_t expectedBytes, size_t heldFacets,
+                               const FacetSink& takeFacets) {
+    sink = &takeFacets;
+    heldFacetLimit = heldFacets;
+    handingOn = false;
+    parseFile(file, expectedBytes);
+    sink = nullptr;
 }
 
 // The block holds the start of a line without an end. Its fields are taken
@@ -141,6 +158,15 @@ void AsciiStlParser::parseLines(const char* first, const char* last) {
         partCount, [&](size_t part) { readPart(cuts[part], cuts[part + 1], parts[part]); }, cores);
     placeParts();
     copyParts();
+    if (handingOn || (sink && holdsTooMany())) handOnCompleteFacets();
+}
+
+// The soup holds more facets than it may, or will at the rate of facets to
+// text so far: a regular file then hands its facets on from its first block,
+// before it holds many.
+bool AsciiStlParser::holdsTooMany() const {
+    const size_t facets = soup.faceNormals.size();
+    return facets > heldFacetLimit || double(facets) / shareParsed() > double(heldFacetLimit);
 }
 
 // Room for what a part of `bytes` of text holds, made on the calling thread
@@ -217,16 +243,21 @@ void AsciiStlParser::placeParts() {
 // is then laid out once, and its pages are first touched by the threads that
 // copy into them, rather than copied on one thread at every doubling. Room
 // reserved is not touched, so an estimate too high costs no memory in use.
+// A parse that may hand its facets on holds at most about the facets it may
+// hold and a block's, and makes room for no more; once it hands them on, it
+// holds about a block's soup at a time.
 void AsciiStlParser::reserveAhead(const SoupSize& size) {
-    const double share =
-        std::clamp(double(bytesParsed) / double(std::max<uint64_t>(fileBytes, 1)), 1e-6, 1.0);
-    const auto reserve = [share](auto& array, size_t needed) {
+    const double share = handingOn ? 1.0 : shareParsed();
+    const auto reserve = [this, share](auto& array, size_t needed, size_t perFacet) {
         if (needed <= array.capacity()) return;
-        array.reserve(std::max(size_t(double(needed) / share * 1.125), 2 * array.capacity()));
+        size_t wanted = std::max(size_t(double(needed) / share * 1.125), 2 * array.capacity());
+        if (sink)
+            wanted = std::min(wanted, needed + perFacet * std::min(heldFacetLimit, kMostHeld));
+        array.reserve(std::max(needed, wanted));
     };
-    reserve(soup.positions, size.positions);
-    reserve(soup.cornerFacets, size.corners);
-    reserve(soup.faceNormals, size.facets);
+    reserve(soup.positions, size.positions, 9);
+    reserve(soup.cornerFacets, size.corners, 3);
+    reserve(soup.faceNormals, size.facets, 1);
 }
 
 // A piece's facet numbers count from its own first facet.
@@ -244,6 +275,46 @@ void AsciiStlParser::copyParts() {
         copy(parts[k].headSoup, parts[k].headAt, 0);
         copy(parts[k].piece, parts[k].pieceAt, uint32_t(parts[k].pieceAt.facets));
     });
+}
+
+double AsciiStlParser::shareParsed() const {
+    return std::clamp(double(bytesParsed) / double(std::max<uint64_t>(fileBytes, 1)), 1e-6, 1.0);
+}
+
+// The facet still open, if it has corners, is the soup's last. Its corners
+// are kept aside while the facets before it are handed on, and then start
+// the soup again as its facet 0, which is where the next block's facets are
+// numbered from. A facet left open over many blocks is moved once: from then
+// on it is the soup's first, and nothing is handed on before it closes.
+void AsciiStlParser::handOnCompleteFacets() {
+    const bool open = state.insideFacet && state.facetHasCorner;
+    if (soup.faceNormals.empty() || (open && soup.cornerFacets.front() == soup.cornerFacets.back()))
+        return;
+    size_t openCorner = soup.cornerFacets.size();
+    if (open) {
+        while (soup.cornerFacets[openCorner - 1] == soup.cornerFacets.back()) --openCorner;
+        openFacet.clear();
+        openFacet.positions.assign(soup.positions.begin() + ptrdiff_t(3 * openCorner),
+                                   soup.positions.end());
+        openFacet.cornerFacets.assign(soup.cornerFacets.size() - openCorner, 0);
+        openFacet.faceNormals.push_back(soup.faceNormals.back());
+        soup.positions.resize(3 * openCorner);
+        soup.cornerFacets.resize(openCorner);
+        soup.faceNormals.pop_back();
+    }
+    (*sink)(soup, shareParsed());
+    if (!handingOn) {
+        // The room made for the facets held is given back.
+        SoupArray<float>().swap(soup.positions);
+        SoupArray<uint32_t>().swap(soup.cornerFacets);
+        std::vector<Float3>().swap(soup.faceNormals);
+        handingOn = true;
+    }
+    soup.clear();
+    if (!open) return;
+    soup.positions.assign(openFacet.positions.begin(), openFacet.positions.end());
+    soup.cornerFacets.assign(openFacet.cornerFacets.begin(), openFacet.cornerFacets.end());
+    soup.faceNormals.assign(openFacet.faceNormals.begin(), openFacet.faceNormals.end());
 }
 
 }  // namespace stlmesh

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <stlmesh/Float3.h>
@@ -38,6 +39,22 @@ public:
     // in pieces of a block, its fields taken from its first block.
     void parseFile(std::FILE* file, uint64_t expectedBytes);
 
+    // Takes the facets that are complete, numbered from 0 as a soup of their
+    // own, in file order; it may change or empty them. shareParsed is the
+    // part of the file parsed so far, for estimates of what is to come.
+    using FacetSink = std::function<void(FacetSoup& complete, double shareParsed)>;
+
+    // Parses as above while the soup holds at most heldFacets facets and the
+    // text so far promises no more. Past that, the complete facets are
+    // handed to takeFacets, those held first, then after each block, and
+    // only the facet still open is held, so that the soup never holds the
+    // file: the soups handed on, in turn, make the one the whole parse
+    // gives, and the caller's arrays are left empty. A file of no more
+    // facets that keeps its promise is never handed on, and leaves the whole
+    // soup in the caller's arrays.
+    void parseFile(std::FILE* file, uint64_t expectedBytes, size_t heldFacets,
+                   const FacetSink& takeFacets);
+
 private:
     // Counts of the soup's entries, where a stretch of it starts.
     struct SoupSize {
@@ -62,6 +79,9 @@ private:
     void placeParts();
     void reserveAhead(const SoupSize& size);
     void copyParts();
+    bool holdsTooMany() const;
+    void handOnCompleteFacets();
+    double shareParsed() const;
     size_t followLongLine(std::FILE* file, std::vector<char>& block);
 
     SoupArray<float>& positions;
@@ -72,6 +92,10 @@ private:
     uint64_t fileBytes = 0;
     uint64_t bytesParsed = 0;
     std::vector<Part> parts;
+    const FacetSink* sink = nullptr;  // the complete facets' taker, if any
+    size_t heldFacetLimit = 0;
+    bool handingOn = false;
+    FacetSoup openFacet;  // kept aside while the others are handed on
     const AsciiLineReader reader;
 };
 

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include <stlmesh/Float3.h>
 
 namespace stlmesh {
 
@@ -20,6 +23,24 @@ constexpr size_t kRecordAttributeOffset = 48;
 inline uint32_t littleEndianUint32(const unsigned char* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
            uint32_t(bytes[3]) << 24;
+}
+
+// On a little-endian machine the bytes are the floats' own.
+inline void writeLittleEndianFloats(unsigned char* bytes, const float* floats, size_t count) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(bytes, floats, count * sizeof(float));
+#else
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &floats[i], sizeof bits);
+        for (int b = 0; b < 4; ++b) bytes[4 * i + b] = (unsigned char)(bits >> (8 * b));
+    }
+#endif
+}
+
+inline void writeLittleEndianFloat3(unsigned char* bytes, const Float3& value) {
+    const float floats[3] = {value.x, value.y, value.z};
+    writeLittleEndianFloats(bytes, floats, 3);
 }
 
 inline uint16_t littleEndianUint16(const unsigned char* bytes) {

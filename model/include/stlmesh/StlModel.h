@@ -38,6 +38,7 @@ namespace stlmesh {
 // position and normal as they were. So the length of indices never changes
 // and nothing is read past an array.
 class InputFile;
+struct FacetSoup;
 struct PositionMesh;
 
 // How StlModel::save writes beyond the encoding and the transform.
@@ -331,6 +332,8 @@ private:
                   double& spread);
     double readAscii(const InputFile& file, bool keywordsInAnyCase, uint64_t mostTriangles,
                      uint32_t sampledTriangles);
+    bool weldAsciiAsParsed(const InputFile& file, bool keywordsInAnyCase, FacetSoup& soup);
+    void weldAsciiSoup(FacetSoup& soup);
     double readBinary(const InputFile& file, uint64_t mostTriangles, uint32_t sampledTriangles);
     void readBinaryWhole(const InputFile& file, uint64_t recordCount, const StlColorScheme& scheme);
     void readBinaryInChunks(std::FILE* file, uint64_t recordCount, const StlColorScheme& scheme);

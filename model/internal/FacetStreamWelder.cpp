@@ -1,0 +1,98 @@
+#include "FacetStreamWelder.h"
+
+#include <algorithm>
+#include <new>
+
+#include <stlmesh/HugePages.h>
+#include <stlmesh/ParallelFor.h>
+
+#include "BinaryStlLayout.h"
+#include "FacetFan.h"
+#include "RecordNormals.h"
+
+namespace stlmesh {
+
+namespace {
+
+// Records welded at once: enough for the weld's threads to be worth
+// starting, few beside the mesh. A quarter of a binary read's chunk: with
+// that one the read at 5M triangles held 20 MB more at its peak, for a CPU
+// time the same within the noise of a loaded machine (1.23 against 1.20
+// times the whole-soup weld's, medians of paired runs).
+constexpr uint32_t kRecordsPerChunk = 1 << 16;
+// Records laid out per task.
+constexpr size_t kRecordsPerRange = 1 << 13;
+
+}  // namespace
+
+FacetStreamWelder::FacetStreamWelder(std::vector<Float3>& faceNormalArray,
+                                     std::vector<uint32_t>& indexArray)
+    : faceNormals(faceNormalArray),
+      indices(indexArray),
+      records(size_t(kRecordsPerChunk) * kBinaryRecordBytes) {}
+
+void FacetStreamWelder::weldFacets(FacetSoup& facets, double shareParsed) {
+    malformed += fanOutFacets(facets.positions, facets.cornerFacets, facets.faceNormals);
+    const size_t triangles = facets.faceNormals.size();
+    if (faceNormals.size() + triangles > RecordStreamWelder::kMostRecords) throw std::bad_alloc();
+    if (!welder) {
+        const double expected =
+            std::min(double(triangles) / shareParsed, double(RecordStreamWelder::kMostRecords));
+        welder = std::make_unique<RecordStreamWelder>(uint64_t(expected), indices);
+    }
+    reserveAhead(faceNormals.size() + triangles, shareParsed);
+    for (size_t first = 0; first < triangles;) {
+        const size_t count = std::min(triangles - first, size_t(kRecordsPerChunk - heldRecords));
+        layOutRecords(facets, first, count);
+        first += count;
+        if (heldRecords == kRecordsPerChunk) weldHeldRecords();
+    }
+}
+
+void FacetStreamWelder::finish() {
+    weldHeldRecords();
+    records.resize(0);
+    welder->finish();
+}
+
+// The mesh's arrays grow with the text: where they lack room, they are made
+// large enough for the whole file at the rate of triangles to text so far,
+// with an eighth to spare, so that a regular file's are laid out once.
+// Room reserved is not touched, so an estimate too high costs no memory in
+// use.
+void FacetStreamWelder::reserveAhead(size_t triangles, double shareParsed) {
+    if (triangles <= faceNormals.capacity()) return;
+    const size_t expected =
+        std::max(size_t(double(triangles) / shareParsed * 1.125), 2 * faceNormals.capacity());
+    faceNormals.reserve(expected);
+    adviseHugePages(faceNormals.data(), faceNormals.capacity() * sizeof(Float3));
+    indices.reserve(3 * expected);
+    adviseHugePages(indices.data(), indices.capacity() * sizeof(uint32_t));
+}
+
+// The triangles [first, first + count) of a soup of triangles, after the
+// records held, with their normals directed and added to the face normals.
+void FacetStreamWelder::layOutRecords(const FacetSoup& triangles, size_t first, size_t count) {
+    unsigned char* const out = records.data() + size_t(heldRecords) * kBinaryRecordBytes;
+    parallelFor((count + kRecordsPerRange - 1) / kRecordsPerRange, [&](size_t range) {
+        const size_t end = std::min(count, (range + 1) * kRecordsPerRange);
+        for (size_t k = range * kRecordsPerRange; k < end; ++k) {
+            unsigned char* record = out + k * kBinaryRecordBytes;
+            writeLittleEndianFloat3(record + kRecordNormalOffset, triangles.faceNormals[first + k]);
+            writeLittleEndianFloats(record + kRecordCornersOffset,
+                                    triangles.positions.data() + 9 * (first + k), 9);
+            record[kRecordAttributeOffset] = record[kRecordAttributeOffset + 1] = 0;
+        }
+    });
+    faceNormals.resize(faceNormals.size() + count);
+    directRecordNormals(out, count, faceNormals.data() + faceNormals.size() - count);
+    heldRecords += uint32_t(count);
+}
+
+void FacetStreamWelder::weldHeldRecords() {
+    if (heldRecords == 0) return;
+    welder->weldRecords(records.data(), heldRecords);
+    heldRecords = 0;
+}
+
+}  // namespace stlmesh

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+#include <stlmesh/Float3.h>
+
+namespace stlmesh {
+
+// Many exporters write 0 0 0 as every facet normal, meaning "compute it"; a
+// normal that is not finite says no more. Both give no direction to shade by.
+bool lacksDirection(const Float3& normal);
+
+// Gives each of recordCount binary STL records (50 bytes each, from records)
+// a normal with direction where its own lacks one: the right-hand-rule
+// normal of its corners, written into the record, since the weld reads it
+// there. normals[k], unless normals is null, gets record k's normal. Records
+// directed already give their normals as they are, so a second call only
+// copies them. Runs on several threads.
+void directRecordNormals(unsigned char* records, size_t recordCount, Float3* normals);
+
+}  // namespace stlmesh

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <stlmesh/StlModel.h>
+
+// The ASCII read's weld as the parse goes, run from outside the model with
+// any number of facets held before the handing on starts (0: every block's
+// facets are welded as the block is parsed), for the tests and the fuzzers
+// that hold it against the whole read: a read of fewer facets than the model
+// holds never takes this path. Returns a description of the first
+// difference from `whole`, the model's read of the same ASCII file, in its
+// vertices, normals, indices, face normals or malformed count, compared bit
+// for bit; empty when there is none.
+std::string streamedWeldDifference(const std::string& path, size_t heldFacets,
+                                   const stlmesh::StlModel& whole);
