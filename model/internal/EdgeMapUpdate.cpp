@@ -27,12 +27,14 @@ TriangleKey keyOf(const MeshEdgeMap& map, uint32_t triangle) {
     return triangleKey(map.cornerPositions.data() + 3 * size_t(triangle));
 }
 
-// Takes the removed triangles' uses off their edges' tallies; returns the
-// edges of more than two uses that lost one, whose counts may have been cut
-// at 3 and are to be counted again.
-std::unordered_set<uint32_t> untallyRemoved(MeshEdgeMap& map, const KeptTriangles& kept) {
-    std::unordered_set<uint32_t> uncounted;
-    for (const uint32_t t : kept.removedTriangles()) {
+// Sets the tally of the edge of each use of the triangles to changed(use,
+// tally), skipping collapsed triangles, which have no edges; an edge whose
+// tally is at 3 uses, which may have been cut there, goes into uncounted
+// instead, to be counted again.
+template <class Triangles, class Changed>
+void retally(MeshEdgeMap& map, const Triangles& triangles, const Changed& changed,
+             std::unordered_set<uint32_t>& uncounted) {
+    for (const uint32_t t : triangles) {
         if (map.isCollapsed(t)) continue;
         for (uint32_t use = 3 * t; use < 3 * t + 3; ++use) {
             uint8_t& counts = map.tally[map.edgeOfUse[use]];
@@ -40,9 +42,21 @@ std::unordered_set<uint32_t> untallyRemoved(MeshEdgeMap& map, const KeptTriangle
                 uncounted.insert(map.edgeOfUse[use]);
                 continue;
             }
-            counts = uint8_t(counts - 1 - (map.runsUp(use) ? 4 : 0));
+            counts = changed(use, counts);
         }
     }
+}
+
+// Takes the removed triangles' uses off their edges' tallies; returns the
+// edges of more than two uses that lost one, to be counted again.
+std::unordered_set<uint32_t> untallyRemoved(MeshEdgeMap& map, const KeptTriangles& kept) {
+    std::unordered_set<uint32_t> uncounted;
+    retally(
+        map, kept.removedTriangles(),
+        [&](uint32_t use, uint8_t counts) {
+            return uint8_t(counts - 1 - (map.runsUp(use) ? 4 : 0));
+        },
+        uncounted);
     return uncounted;
 }
 
@@ -144,17 +158,12 @@ void flipMappedTriangles(MeshEdgeMap& map, const std::vector<uint8_t>& flip) {
     // Tallies below 3 uses are exact and move by one per reversed use; an
     // edge of more may have lost count, and is counted again.
     std::unordered_set<uint32_t> uncounted;
-    for (uint32_t t : flipped) {
-        if (map.isCollapsed(t)) continue;
-        for (uint32_t use = 3 * t; use < 3 * t + 3; ++use) {
-            uint8_t& counts = map.tally[map.edgeOfUse[use]];
-            if ((counts & 3) == 3) {
-                uncounted.insert(map.edgeOfUse[use]);
-                continue;
-            }
-            counts = uint8_t(map.runsUp(use) ? counts + 4 : counts - 4);
-        }
-    }
+    retally(
+        map, flipped,
+        [&](uint32_t use, uint8_t counts) {
+            return uint8_t(map.runsUp(use) ? counts + 4 : counts - 4);
+        },
+        uncounted);
     recountEdges(map, uncounted);
 }
 
