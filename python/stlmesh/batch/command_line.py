@@ -58,8 +58,8 @@ def _parser():
                         help="per local worker, as Dask takes it (4GB; default: memory / workers)")
     common.add_argument("--timeout", type=_positive(float), default=60.0, metavar="SECONDS",
                         help="a file taking longer gives an error record (default 60)")
-    common.add_argument("--files-per-task", type=_positive(int), default=32, metavar="N",
-                        help="small files grouped in one task at most (default 32)")
+    common.add_argument("--files-per-task", type=_positive(int), default=64, metavar="N",
+                        help="small files grouped in one task at most (default 64)")
     with_outdir = argparse.ArgumentParser(add_help=False)
     with_outdir.add_argument("--outdir", required=True, metavar="DIR",
                              help="folder of the written files")

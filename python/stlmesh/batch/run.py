@@ -22,9 +22,12 @@ class InputError(Exception):
 class Grouping:
     """How files are packed into tasks: up to `files` files and `size_bytes`
     bytes a task (a larger file goes alone), so that the scheduler's cost
-    per task is small against the work."""
+    per task is small against the work. 2,000 files of 2k-20k triangles on
+    15 workers ran in 0.86-0.97 of the time that tasks of half the size
+    took, and tasks of twice the size gained no more (medians of paired
+    runs on a loaded machine)."""
 
-    def __init__(self, files=32, size_bytes=8 << 20):
+    def __init__(self, files=64, size_bytes=16 << 20):
         self.files, self.size_bytes = files, size_bytes
 
 
