@@ -4,9 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <stlmesh/MeshHealth.h>
+#include <stlmesh/PositionMesh.h>
 #include <stlmesh/StlModel.h>
 
 #include "MeshGenerator.h"
@@ -14,6 +17,8 @@
 
 using stlmesh::checkMeshHealth;
 using stlmesh::MeshHealth;
+using stlmesh::PositionMesh;
+using stlmesh::readPositionMesh;
 using stlmesh::StlModel;
 
 namespace {
@@ -36,7 +41,10 @@ double medianMilliseconds(int runs, const std::function<void()>& work) {
 // Both in this process, one after the other, so that they meet the same
 // warm heap; the read's own table above times reads in fresh processes.
 void benchmarkMeshCheck(const std::string& directory, int runs) {
-    std::printf("\ncheck vs read, medians of %d runs, binary tori\n", runs);
+    std::printf(
+        "\ncheck (read by position, then checked) vs read, medians of %d runs, "
+        "binary tori\n",
+        runs);
     std::printf("%9s %9s | %9s %9s | %10s\n", "tris", "size MB", "read ms", "check ms",
                 "check/read");
     for (const uint32_t triangles : {1000000u, 5000000u}) {
@@ -47,11 +55,15 @@ void benchmarkMeshCheck(const std::string& directory, int runs) {
             StlModel model;
             model.read(path.c_str());
         });
-        StlModel model;
-        model.read(path.c_str());
         MeshHealth health;
-        const double checkMs = medianMilliseconds(runs, [&] { checkMeshHealth(model, health); });
-        std::printf("%9u %9.1f | %9.1f %9.1f | %10.2f%s\n", model.triangleCount(),
+        const double checkMs = medianMilliseconds(runs, [&] {
+            PositionMesh mesh;
+            std::string error;
+            readPositionMesh([&](StlModel& model) { return model.read(path.c_str()); }, mesh,
+                             error);
+            checkMeshHealth(std::move(mesh), health);
+        });
+        std::printf("%9u %9.1f | %9.1f %9.1f | %10.2f%s\n", health.triangleCount,
                     double(bytes.size()) / (1024.0 * 1024.0), readMs, checkMs, checkMs / readMs,
                     health.isSound() ? "" : "  (not sound!)");
         std::fflush(stdout);
