@@ -274,10 +274,10 @@ public:
         });
         Unsettled all;
         for (const Unsettled& part : unsettled) {
-            all.onSharedEdges += part.onSharedEdges;
+            all.onEdgesOfMoreUses += part.onEdgesOfMoreUses;
             all.collapsed += part.collapsed;
         }
-        if (all.onSharedEdges > 0) {
+        if (all.onEdgesOfMoreUses > 0) {
             sortAndVisitByKey(
                 triangleCount, std::max(map.useCount(), 1u) - 1,
                 [&](uint32_t t) { return onEdgeOfMoreUses(t) ? lowEdge(t) : kNoKey; }, order,
@@ -289,7 +289,7 @@ public:
 private:
     // Triangles left for the sort or the hash: they point at themselves.
     struct Unsettled {
-        uint32_t onSharedEdges = 0;
+        uint32_t onEdgesOfMoreUses = 0;
         uint32_t collapsed = 0;
     };
 
@@ -300,7 +300,7 @@ private:
         }
         const uint32_t edge = lowEdge(triangle);
         if (map.edgeUses(edge) > 2) {
-            ++unsettled.onSharedEdges;
+            ++unsettled.onEdgesOfMoreUses;
             return triangle;
         }
         const uint32_t other = edge / 3;
@@ -310,7 +310,6 @@ private:
         return !map.isCollapsed(triangle) && map.edgeUses(lowEdge(triangle)) > 2;
     }
 
-private:
     // The use between the two lower ids of a triangle without equal ids.
     uint32_t lowEdge(uint32_t triangle) const {
         const uint32_t top = highestId(triangle);
