@@ -25,8 +25,9 @@ check --json's keys, or the "output" written. Thumbnails and conversions go belo
 (DIR/data/a.stl.png), each written whole or not at all.
 
 Without --scheduler (or DASK_SCHEDULER_ADDRESS) the run starts a Dask cluster on
-this machine, one worker process per core. On a cluster of dask-scheduler and
-dask-worker, every worker must see the files at the same paths (shared storage).
+this machine, one worker process per core it may use. On a cluster of
+dask-scheduler and dask-worker, every worker must see the files at the same
+paths (shared storage).
 
 Exit status: 0 every file done, 1 some file gave an error record (or the run could
 not go on), 2 usage error, 3 (check) some mesh is not sound.
@@ -53,7 +54,7 @@ def _parser():
     common.add_argument("--scheduler", metavar="ADDRESS",
                         help="a running Dask scheduler, tcp://HOST:8786")
     common.add_argument("--workers", type=_positive(int), metavar="N",
-                        help="worker processes of the local cluster (default: the cores)")
+                        help="worker processes of the local cluster (default: the usable cores)")
     common.add_argument("--memory-limit", metavar="BYTES",
                         help="per local worker, as Dask takes it (4GB; default: memory / workers)")
     common.add_argument("--timeout", type=_positive(float), default=60.0, metavar="SECONDS",
@@ -120,8 +121,7 @@ def _connect(arguments):
         from distributed import Client
 
         return Client(address), None
-    cluster = local_cluster.start(arguments.workers or os.cpu_count() or 1,
-                                  arguments.memory_limit)
+    cluster = local_cluster.start(arguments.workers, arguments.memory_limit)
     from distributed import Client
 
     return Client(cluster), cluster

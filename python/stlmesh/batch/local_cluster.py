@@ -1,5 +1,5 @@
 """The Dask cluster a run starts on this machine when it is given none: one
-worker process per core on 127.0.0.1, each forked from a server that has
+worker process per usable core on 127.0.0.1, each forked from a server that has
 loaded Dask and the worker's side of the run already."""
 
 import logging
@@ -43,12 +43,16 @@ def stop_fork_server():
 
 
 def start(workers, memory_limit):
-    """A LocalCluster of `workers` processes of one thread each, and its
-    web server on a free port of the loopback only; returns the cluster."""
+    """A LocalCluster of `workers` processes (None: one per core this
+    process may use, as Dask counts them: its affinity and its control
+    group's quota, not every core of the machine) of one thread each, and
+    its web server on a free port of the loopback only; returns the
+    cluster."""
     keep_pandas_out()
     start_fork_server()
+    from dask.system import CPU_COUNT
     from distributed import LocalCluster
 
-    return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+    return LocalCluster(n_workers=workers or CPU_COUNT, threads_per_worker=1, processes=True,
                         host="127.0.0.1", dashboard_address="127.0.0.1:0",
                         silence_logs=logging.CRITICAL, memory_limit=memory_limit or "auto")
