@@ -14,12 +14,14 @@ namespace stlmesh {
 
 namespace {
 
-// Records welded at once: enough for the weld's threads to be worth
-// starting, few beside the mesh. A quarter of a binary read's chunk: with
-// that one the read at 5M triangles held 20 MB more at its peak, for a CPU
-// time the same within the noise of a loaded machine (1.23 against 1.20
-// times the whole-soup weld's, medians of paired runs).
-constexpr uint32_t kRecordsPerChunk = 1 << 16;
+// Records welded at once: a thirty-second of the triangles expected, so
+// that the records held stay a few percent of the mesh (50 bytes a record
+// against about 60 a triangle), and as many as a binary read's chunk at
+// most. Every chunk waits at each of the weld's passes for its slowest
+// thread, which on a loaded machine is what the read's wall time grows by.
+constexpr uint32_t kFewestRecordsPerChunk = 1 << 16;
+constexpr uint32_t kMostRecordsPerChunk = 1 << 18;
+constexpr uint64_t kChunksExpected = 32;
 // Records laid out per task.
 constexpr size_t kRecordsPerRange = 1 << 13;
 
@@ -27,9 +29,7 @@ constexpr size_t kRecordsPerRange = 1 << 13;
 
 FacetStreamWelder::FacetStreamWelder(std::vector<Float3>& faceNormalArray,
                                      std::vector<uint32_t>& indexArray)
-    : faceNormals(faceNormalArray),
-      indices(indexArray),
-      records(size_t(kRecordsPerChunk) * kBinaryRecordBytes) {}
+    : faceNormals(faceNormalArray), indices(indexArray) {}
 
 void FacetStreamWelder::weldFacets(FacetSoup& facets, double shareParsed) {
     malformed += fanOutFacets(facets.positions, facets.cornerFacets, facets.faceNormals);
@@ -39,13 +39,16 @@ void FacetStreamWelder::weldFacets(FacetSoup& facets, double shareParsed) {
         const double expected =
             std::min(double(triangles) / shareParsed, double(RecordStreamWelder::kMostRecords));
         welder = std::make_unique<RecordStreamWelder>(uint64_t(expected), indices);
+        recordsPerChunk = uint32_t(std::clamp<uint64_t>(
+            uint64_t(expected) / kChunksExpected, kFewestRecordsPerChunk, kMostRecordsPerChunk));
+        records.resize(size_t(recordsPerChunk) * kBinaryRecordBytes);
     }
     reserveAhead(faceNormals.size() + triangles, shareParsed);
     for (size_t first = 0; first < triangles;) {
-        const size_t count = std::min(triangles - first, size_t(kRecordsPerChunk - heldRecords));
+        const size_t count = std::min(triangles - first, size_t(recordsPerChunk - heldRecords));
         layOutRecords(facets, first, count);
         first += count;
-        if (heldRecords == kRecordsPerChunk) weldHeldRecords();
+        if (heldRecords == recordsPerChunk) weldHeldRecords();
     }
 }
 
@@ -74,6 +77,8 @@ void FacetStreamWelder::reserveAhead(size_t triangles, double shareParsed) {
 // records held, with their normals directed and added to the face normals.
 void FacetStreamWelder::layOutRecords(const FacetSoup& triangles, size_t first, size_t count) {
     unsigned char* const out = records.data() + size_t(heldRecords) * kBinaryRecordBytes;
+    faceNormals.resize(faceNormals.size() + count);
+    Float3* const normals = faceNormals.data() + faceNormals.size() - count;
     parallelFor((count + kRecordsPerRange - 1) / kRecordsPerRange, [&](size_t range) {
         const size_t end = std::min(count, (range + 1) * kRecordsPerRange);
         for (size_t k = range * kRecordsPerRange; k < end; ++k) {
@@ -82,10 +87,9 @@ void FacetStreamWelder::layOutRecords(const FacetSoup& triangles, size_t first, 
             writeLittleEndianFloats(record + kRecordCornersOffset,
                                     triangles.positions.data() + 9 * (first + k), 9);
             record[kRecordAttributeOffset] = record[kRecordAttributeOffset + 1] = 0;
+            normals[k] = directedRecordNormal(record);
         }
     });
-    faceNormals.resize(faceNormals.size() + count);
-    directRecordNormals(out, count, faceNormals.data() + faceNormals.size() - count);
     heldRecords += uint32_t(count);
 }
 

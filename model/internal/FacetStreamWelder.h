@@ -55,6 +55,7 @@ private:
     // Made with the first facets, which tell how many are to come.
     std::unique_ptr<RecordStreamWelder> welder;
     MappedArray<unsigned char> records;
+    uint32_t recordsPerChunk = 0;
     uint32_t heldRecords = 0;
     uint64_t malformed = 0;
 };

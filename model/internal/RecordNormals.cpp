@@ -11,7 +11,10 @@
 
 namespace stlmesh {
 
-namespace {
+bool lacksDirection(const Float3& normal) {
+    const bool zero = normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f;
+    return zero || !std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z);
+}
 
 Float3 directedRecordNormal(unsigned char* record) {
     const Float3 normal = RecordCorners::float3At(record);
@@ -21,13 +24,6 @@ Float3 directedRecordNormal(unsigned char* record) {
                                                         RecordCorners::float3At(record + 36));
     writeLittleEndianFloat3(record, computed);
     return computed;
-}
-
-}  // namespace
-
-bool lacksDirection(const Float3& normal) {
-    const bool zero = normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f;
-    return zero || !std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z);
 }
 
 // Each facet is written only in its own record and, where normals is given,

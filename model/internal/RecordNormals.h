@@ -10,6 +10,11 @@ namespace stlmesh {
 // normal that is not finite says no more. Both give no direction to shade by.
 bool lacksDirection(const Float3& normal);
 
+// The normal of one binary STL record (50 bytes), given a direction where
+// its own lacks one: the right-hand-rule normal of its corners, written
+// into the record too, since the weld reads it there.
+Float3 directedRecordNormal(unsigned char* record);
+
 // Gives each of recordCount binary STL records (50 bytes each, from records)
 // a normal with direction where its own lacks one: the right-hand-rule
 // normal of its corners, written into the record, since the weld reads it
