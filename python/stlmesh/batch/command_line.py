@@ -117,14 +117,10 @@ def _connect(arguments):
     """A client of the cluster named, or of one started on this machine;
     returns (client, local cluster or None)."""
     address = arguments.scheduler or os.environ.get("DASK_SCHEDULER_ADDRESS")
-    if address:
-        from distributed import Client
-
-        return Client(address), None
-    cluster = local_cluster.start(arguments.workers, arguments.memory_limit)
+    cluster = None if address else local_cluster.start(arguments.workers, arguments.memory_limit)
     from distributed import Client
 
-    return Client(cluster), cluster
+    return Client(address or cluster), cluster
 
 
 def _threads(client):
