@@ -35,10 +35,12 @@ public:
     // memory runs out or the triangles outnumber what the weld can index.
     void weldFacets(FacetSoup& facets, double shareParsed);
 
-    // Welds the records still held and gives back all but the vertices.
+    // Welds the records still held and gives back all but the vertices. It
+    // and the calls below need facets given once at least: the weld is made
+    // with the first.
     void finish();
 
-    // After weldFacets, the vertices, six floats each (position, then normal), as
+    // The vertices, six floats each (position, then normal), as
     // RecordStreamWelder gives them.
     const float* interleavedVertices() const { return welder->interleavedVertices(); }
     uint32_t vertexCount() const { return welder->vertexCount(); }
