@@ -23,4 +23,25 @@ namespace stlmesh {
 uint64_t fanOutFacets(SoupArray<float>& positions, SoupArray<uint32_t>& cornerFacets,
                       std::vector<Float3>& faceNormals);
 
+// Whether every facet of such a soup has three corners, in order, so that
+// it is already the soup fanOutFacets makes.
+bool allTriangles(const SoupArray<uint32_t>& cornerFacets, size_t facetCount);
+
+// The triangles fanOutFacets makes, without making them: calls
+// triangle(c0, c1, c2, facet) for each, in order, with the soup's corner
+// numbers and the facet they come from. Returns the number of facets of
+// other than three corners.
+template <class Triangle>
+uint64_t forEachFanTriangle(const SoupArray<uint32_t>& cornerFacets, Triangle&& triangle) {
+    uint64_t malformed = 0;
+    for (size_t first = 0; first < cornerFacets.size();) {
+        size_t end = first + 1;
+        while (end < cornerFacets.size() && cornerFacets[end] == cornerFacets[first]) ++end;
+        malformed += end - first != 3;
+        for (size_t k = first + 1; k + 1 < end; ++k) triangle(first, k, k + 1, cornerFacets[first]);
+        first = end;
+    }
+    return malformed;
+}
+
 }  // namespace stlmesh

@@ -25,31 +25,66 @@ constexpr uint64_t kChunksExpected = 32;
 // Records laid out per task.
 constexpr size_t kRecordsPerRange = 1 << 13;
 
+void writeRecord(unsigned char* record, const Float3& normal, const float* c0, const float* c1,
+                 const float* c2) {
+    writeLittleEndianFloat3(record + kRecordNormalOffset, normal);
+    writeLittleEndianFloats(record + kRecordCornersOffset, c0, 3);
+    writeLittleEndianFloats(record + kRecordCornersOffset + 12, c1, 3);
+    writeLittleEndianFloats(record + kRecordCornersOffset + 24, c2, 3);
+    record[kRecordAttributeOffset] = record[kRecordAttributeOffset + 1] = 0;
+}
+
 }  // namespace
 
 FacetStreamWelder::FacetStreamWelder(std::vector<Float3>& faceNormalArray,
                                      std::vector<uint32_t>& indexArray)
     : faceNormals(faceNormalArray), indices(indexArray) {}
 
-void FacetStreamWelder::weldFacets(FacetSoup& facets, double shareParsed) {
-    malformed += fanOutFacets(facets.positions, facets.cornerFacets, facets.faceNormals);
-    const size_t triangles = facets.faceNormals.size();
-    if (faceNormals.size() + triangles > RecordStreamWelder::kMostRecords) throw std::bad_alloc();
-    if (!welder) {
-        const double expected =
-            std::min(double(triangles) / shareParsed, double(RecordStreamWelder::kMostRecords));
-        welder = std::make_unique<RecordStreamWelder>(uint64_t(expected), indices);
-        recordsPerChunk = uint32_t(std::clamp<uint64_t>(
-            uint64_t(expected) / kChunksExpected, kFewestRecordsPerChunk, kMostRecordsPerChunk));
-        records.resize(size_t(recordsPerChunk) * kBinaryRecordBytes);
+// A batch of triangles alone, the common case, is laid out on several
+// threads; one with other facets is fanned as it is laid out, so that a
+// polygon of millions of corners is never held as triangles.
+void FacetStreamWelder::weldFacets(const FacetSoup& facets, double shareParsed) {
+    if (!welder) startWeld(facets.faceNormals.size(), shareParsed);
+    if (allTriangles(facets.cornerFacets, facets.faceNormals.size())) {
+        weldTriangles(facets, shareParsed);
+    } else {
+        weldFans(facets, shareParsed);
     }
-    reserveAhead(faceNormals.size() + triangles, shareParsed);
-    for (size_t first = 0; first < triangles;) {
-        const size_t count = std::min(triangles - first, size_t(recordsPerChunk - heldRecords));
-        layOutRecords(facets, first, count);
-        first += count;
+}
+
+void FacetStreamWelder::startWeld(size_t facetCount, double shareParsed) {
+    const double expected =
+        std::min(double(facetCount) / shareParsed, double(RecordStreamWelder::kMostRecords));
+    welder = std::make_unique<RecordStreamWelder>(uint64_t(expected), indices);
+    recordsPerChunk = uint32_t(std::clamp<uint64_t>(uint64_t(expected) / kChunksExpected,
+                                                    kFewestRecordsPerChunk, kMostRecordsPerChunk));
+    records.resize(size_t(recordsPerChunk) * kBinaryRecordBytes);
+}
+
+void FacetStreamWelder::weldTriangles(const FacetSoup& triangles, double shareParsed) {
+    const size_t count = triangles.faceNormals.size();
+    if (faceNormals.size() + count > RecordStreamWelder::kMostRecords) throw std::bad_alloc();
+    reserveAhead(faceNormals.size() + count, shareParsed);
+    for (size_t first = 0; first < count;) {
+        const size_t taken = std::min(count - first, size_t(recordsPerChunk - heldRecords));
+        layOutRecords(triangles, first, taken);
+        first += taken;
         if (heldRecords == recordsPerChunk) weldHeldRecords();
     }
+}
+
+void FacetStreamWelder::weldFans(const FacetSoup& facets, double shareParsed) {
+    const float* positions = facets.positions.data();
+    malformed += forEachFanTriangle(
+        facets.cornerFacets, [&](size_t c0, size_t c1, size_t c2, uint32_t facet) {
+            if (faceNormals.size() >= RecordStreamWelder::kMostRecords) throw std::bad_alloc();
+            reserveAhead(faceNormals.size() + 1, shareParsed);
+            unsigned char* record = records.data() + size_t(heldRecords) * kBinaryRecordBytes;
+            writeRecord(record, facets.faceNormals[facet], positions + 3 * c0, positions + 3 * c1,
+                        positions + 3 * c2);
+            faceNormals.push_back(directedRecordNormal(record));
+            if (++heldRecords == recordsPerChunk) weldHeldRecords();
+        });
 }
 
 void FacetStreamWelder::finish() {
@@ -83,10 +118,9 @@ void FacetStreamWelder::layOutRecords(const FacetSoup& triangles, size_t first, 
         const size_t end = std::min(count, (range + 1) * kRecordsPerRange);
         for (size_t k = range * kRecordsPerRange; k < end; ++k) {
             unsigned char* record = out + k * kBinaryRecordBytes;
-            writeLittleEndianFloat3(record + kRecordNormalOffset, triangles.faceNormals[first + k]);
-            writeLittleEndianFloats(record + kRecordCornersOffset,
-                                    triangles.positions.data() + 9 * (first + k), 9);
-            record[kRecordAttributeOffset] = record[kRecordAttributeOffset + 1] = 0;
+            const float* corners = triangles.positions.data() + 9 * (first + k);
+            writeRecord(record, triangles.faceNormals[first + k], corners, corners + 3,
+                        corners + 6);
             normals[k] = directedRecordNormal(record);
         }
     });
