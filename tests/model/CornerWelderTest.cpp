@@ -171,7 +171,13 @@ void expectChunkedWeldIsTheWholeWeld(const std::vector<Facet>& soup, bool byPosi
         expected.insert(expected.end(), whole.normals.begin() + 3 * v,
                         whole.normals.begin() + 3 * v + 3);
     }
-    for (uint32_t chunk : {1u, 7u, 1000u, 6667u, records}) {
+    // By position, the chunk borders are those of the weld by normal too:
+    // chunks of one and seven records, slow where threads are dear (Wine),
+    // are left to that weld.
+    const std::vector<uint32_t> chunks = byPosition
+                                             ? std::vector<uint32_t>{1000u, 6667u, records}
+                                             : std::vector<uint32_t>{1u, 7u, 1000u, 6667u, records};
+    for (uint32_t chunk : chunks) {
         std::vector<uint32_t> indices;
         RecordStreamWelder welder(records, indices, byPosition);
         const auto* bytes = reinterpret_cast<const unsigned char*>(file.data()) + kPayloadOffset;
