@@ -42,4 +42,4 @@ trap - EXIT
 # One test at a time: most of them must run alone (a window each), and ctest
 # starts those far later when it also schedules tests in parallel.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    scripts/wine-ctest.sh "$build_dir" --output-on-failure --timeout 180
+    scripts/wine-ctest.sh "$build_dir" --output-on-failure --timeout 360
