@@ -13,6 +13,7 @@
 #include <stlmesh/TaskScratch.h>
 
 #include "WeldTable.h"
+#include "WeldThreads.h"
 
 namespace stlmesh {
 
@@ -408,16 +409,9 @@ void CornerWelder<Corners>::weldBucket(const Plan& plan, const Entry* first, con
     }
 }
 
-// Threads beyond four come one per quarter million corners, up to every
-// usable core: a small mesh's passes are too short to pay for more, while a
-// 1M-triangle binary read took 41 ms on 11 threads against 56 ms on 5, for a
-// tenth more CPU time (a machine under load 13, paired in-process runs).
 template <class Corners>
 size_t CornerWelder<Corners>::threadsFor(uint32_t cornerCount) {
-    constexpr uint32_t kCornersPerThread = 1 << 18;
-    constexpr size_t kFewestThreads = 4;
-    return std::min(usableCoreCount(),
-                    std::max<size_t>(kFewestThreads, cornerCount / kCornersPerThread));
+    return weldThreadCount(cornerCount);
 }
 
 template <class Corners>

@@ -14,6 +14,7 @@
 #include "BucketPlaces.h"
 #include "RecordCorners.h"
 #include "WeldTable.h"
+#include "WeldThreads.h"
 
 namespace stlmesh {
 
@@ -35,14 +36,6 @@ constexpr uint32_t kMostPartitionBits = 12;
 // wall time.
 constexpr uint32_t kCornersPerRange = 1 << 15;
 constexpr size_t kMostRanges = 64;
-
-// A chunk's passes work in cache (the chunk, a window's table, a partition's
-// table) and wait on it rather than on memory, so they gain from every core,
-// not just the few that memory-bound passes keep to: at 5M triangles the read
-// took 0.39 s on 15 cores against 0.49 s on 8, for 8% more CPU time.
-void onAllCores(size_t taskCount, const std::function<void(size_t task)>& task) {
-    parallelFor(taskCount, task, usableCoreCount());
-}
 
 size_t rangeCount(uint32_t cornerCount) {
     return std::clamp<size_t>(cornerCount / kCornersPerRange, 1, kMostRanges);
@@ -77,6 +70,7 @@ RecordStreamWelder::RecordStreamWelder(uint64_t recordCount, std::vector<uint32_
     }
     partitionCount = size_t(1) << partitionBits;
     cornerTotal = 3 * recordCount;
+    threadCount = weldThreadCount(cornerTotal);
     // Any seed gives the same result; a varying one only defeats crafted collisions.
     seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
     slots.resize(partitionCount * slotsPerPartition);
@@ -105,11 +99,22 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
     fileByPartition(cornerCount);
     makeRoomForFiled(cornerCount);
     // A small chunk is not worth starting threads for.
-    const size_t tasks = std::min({partitionCount, 2 * usableCoreCount(), rangeCount(cornerCount)});
-    onAllCores(tasks, [&](size_t task) {
+    const size_t tasks = std::min({partitionCount, 2 * threadCount, rangeCount(cornerCount)});
+    inParallel(tasks, [&](size_t task) {
         lookUp(partitionCount * task / tasks, partitionCount * (task + 1) / tasks);
     });
     numberNewVertices(cornerCount);
+}
+
+// The threads follow the whole file's size, as the weld of a file read whole
+// does, rather than a chunk's: a chunk's passes work in cache (the chunk, a
+// window's table, a partition's table) and gain from many threads, but at
+// 1.1M triangles 12 threads took 0.95 of the CPU time of 15 for the same
+// wall time, while at 5M 10 or 12 took 4% more wall time than 15 (paired
+// runs on 15 cores).
+void RecordStreamWelder::inParallel(size_t taskCount,
+                                    const std::function<void(size_t task)>& task) const {
+    parallelFor(taskCount, task, threadCount);
 }
 
 void RecordStreamWelder::finish() {
@@ -131,17 +136,17 @@ void RecordStreamWelder::fileByPartition(uint32_t cornerCount) {
     std::vector<uint32_t> cursors(ranges * partitionCount, 0);
     if (!windowTables) {
         windowTables = std::make_unique<TaskScratch<WindowPair>>(
-            std::min(ranges, usableCoreCount()), [](WindowPair& pair) {
+            std::min(ranges, threadCount), [](WindowPair& pair) {
                 for (WeldTable& table : pair) table.reset(WeldTable::kWindowCorners);
             });
     }
-    onAllCores(ranges, [&](size_t range) {
+    inParallel(ranges, [&](size_t range) {
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         const auto lent = windowTables->borrow();
         weldWindows(span.begin, span.end, cursors.data() + range * partitionCount, *lent);
     });
     placeByBucketThenChunk(cursors.data(), ranges, partitionCount, filedStarts);
-    onAllCores(ranges, [&](size_t range) {
+    inParallel(ranges, [&](size_t range) {
         uint32_t* cursor = cursors.data() + range * partitionCount;
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         for (uint32_t q = span.begin; q < span.end; ++q) {
@@ -264,7 +269,7 @@ void RecordStreamWelder::growTables(size_t slotCount) {
         begin = std::max<size_t>(1, (end + factor - 1) / factor);
         const size_t tasks = std::clamp<size_t>((end - begin) * slotCount / kCornersPerRange, 1,
                                                 std::min(end - begin, kMostRanges));
-        onAllCores(tasks, [&](size_t task) {
+        inParallel(tasks, [&](size_t task) {
             const size_t last = begin + (end - begin) * (task + 1) / tasks;
             for (size_t p = begin + (end - begin) * task / tasks; p < last; ++p) {
                 move(p, all + p * oldCount);
@@ -347,7 +352,7 @@ bool RecordStreamWelder::sameKey(const Key& key, uint32_t corner) const {
 void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     const size_t ranges = rangeCount(cornerCount);
     std::vector<uint32_t> firstVertex(ranges + 1, 0);
-    onAllCores(ranges, [&](size_t range) {
+    inParallel(ranges, [&](size_t range) {
         uint32_t owned = 0;
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         for (uint32_t q = span.begin; q < span.end; ++q) {
@@ -365,7 +370,7 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
     vertexTotal = firstVertex[ranges];
     indices.resize(size_t(chunkFirstCorner) + cornerCount);
     const RecordCorners corners(chunkRecords);
-    onAllCores(ranges, [&](size_t range) {
+    inParallel(ranges, [&](size_t range) {
         uint32_t vertex = firstVertex[range];
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         for (uint32_t q = span.begin; q < span.end; ++q) {
@@ -378,7 +383,7 @@ void RecordStreamWelder::numberNewVertices(uint32_t cornerCount) {
             vertexOf[q] = vertex++;
         }
     });
-    onAllCores(ranges, [&](size_t range) {
+    inParallel(ranges, [&](size_t range) {
         const CornerSpan span = spanOfRange(cornerCount, ranges, range);
         for (uint32_t q = span.begin; q < span.end; ++q) {
             const uint32_t first = found[q];

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,7 @@ private:
     // in its window.
     static constexpr uint32_t kSeenInWindow = UINT32_MAX - 1;
 
+    void inParallel(size_t taskCount, const std::function<void(size_t task)>& task) const;
     void fileByPartition(uint32_t cornerCount);
     void weldWindows(uint32_t begin, uint32_t end, uint32_t* counts, WindowPair& windows);
     void makeRoomForFiled(uint32_t cornerCount);
@@ -109,6 +111,7 @@ private:
     size_t partitionCount;
     // The corners of every record to be fed.
     uint64_t cornerTotal;
+    size_t threadCount;
     uint64_t seed;
     MappedArray<float> vertexData;
     uint32_t vertexTotal = 0;
