@@ -5,17 +5,17 @@
 // packages are installed (meshoptimizer's remap, assimp's import with and
 // without its vertex join). Prints medians of wall time, CPU time (all
 // threads) and the peak memory each run adds, with each row's ratio to the
-// production read, and the bound the reader keeps its peak within: for a
-// binary file the final model plus 64 MB, for an ASCII file the final model
-// plus the file's size; with the remap present, the weld's CPU time over
+// production read, and the bound the reader keeps its peak within, the
+// final model plus 64 MB; with the remap present, the weld's CPU time over
 // the remap's, run by run in turn. With --big also a binary file of 10M identical
 // triangles. Last the mesh health check against the read at 1M and 5M
 // triangles. Linux only (fork, getrusage, /proc).
 //
 //   stl_bench [--big] [--runs N] [--dir DIRECTORY] [--only WORD]... [--size LABEL]...
 //
-// --only keeps the rows whose name holds WORD (and the production read);
-// --size keeps the sizes named (50k, 1M, 5M; 5M needs no --big then).
+// --only keeps the rows whose name holds WORD (and the production read), and
+// the health check's table when a WORD is "check"; --size keeps the sizes
+// named (50k, 1M, 5M; 5M needs no --big then).
 
 #include <algorithm>
 #include <cstdio>
@@ -119,8 +119,8 @@ std::vector<Contender> contenders() {
     return all;
 }
 
-// The most a binary read may hold beyond its final model.
-constexpr double kBinaryWindowMB = 64;
+// The most a read, binary or ASCII, may hold beyond its final model.
+constexpr double kWindowMB = 64;
 
 uint64_t modelBytes(const StlModel& model) {
     return uint64_t(model.vertexBytes()) + model.normalBytes() + model.indexBytes() +
@@ -128,13 +128,12 @@ uint64_t modelBytes(const StlModel& model) {
 }
 
 // The peak the production read is allowed: its final model plus a bounded
-// window of records (binary) or the file (ASCII).
+// window of records or text.
 double peakBoundMB(const BenchFile& file) {
     return figureInChild([&] {
         StlModel model;
         model.read(file.path.c_str());
-        return megabytes(double(modelBytes(model))) +
-               (file.binary ? kBinaryWindowMB : megabytes(double(file.bytes)));
+        return megabytes(double(modelBytes(model))) + kWindowMB;
     });
 }
 
@@ -204,8 +203,8 @@ void benchmark(const BenchFile& file, const Options& options) {
         std::fflush(stdout);
     }
     const double boundMB = peakBoundMB(file);
-    std::printf("%-10s bound: final model + %s = %.1f MB; the read's peak %.1f MB is %s\n",
-                file.label.c_str(), file.binary ? "64 MB" : "file", boundMB, ours.peakMB,
+    std::printf("%-10s bound: final model + 64 MB = %.1f MB; the read's peak %.1f MB is %s\n",
+                file.label.c_str(), boundMB, ours.peakMB,
                 ours.peakMB <= boundMB ? "within" : "OVER");
     printPairedWeldRatio(file, options);
 }
@@ -294,6 +293,8 @@ int main(int argc, char** argv) {
         benchmark(identical, options);
         std::remove(identical.path.c_str());
     }
-    benchmarkMeshCheck(options.directory, options.runs);
+    const bool checkNamed =
+        std::find(options.only.begin(), options.only.end(), "check") != options.only.end();
+    if (options.only.empty() || checkNamed) benchmarkMeshCheck(options.directory, options.runs);
     return 0;
 }

@@ -27,7 +27,7 @@ packages=(
 )
 
 if [ "${1:-}" = bench ]; then
-    packages+=(libmeshoptimizer-dev libassimp-dev)
+    packages+=(libmeshoptimizer-dev libassimp-dev time)
 fi
 
 if [ "${1:-}" = fuzz ]; then
