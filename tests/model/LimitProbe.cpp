@@ -8,10 +8,12 @@
 //   stl_limit_probe build HEADROOM_MB FILE
 //       reads FILE, caps the address space: the builds and setMesh must
 //       leave the mesh as it was, and the smoothing say that it did not run
-//   stl_limit_probe peak main|helper FILE
+//   stl_limit_probe peak main|helper FILE [streamed]
 //       reads FILE on the main thread or on a thread of its own and prints
-//       the resident bytes the read added at its peak
-//   stl_limit_probe fits BYTES main|helper FILE
+//       the resident bytes the read added at its peak; with "streamed", an
+//       ASCII FILE is welded as it is parsed from its first block on, as a
+//       read of a file of more facets than the model holds whole welds it
+//   stl_limit_probe fits BYTES main|helper FILE [streamed]
 //       caps the address space at BYTES above what the process holds, then
 //       reads FILE as above: the read must succeed
 //
@@ -33,6 +35,8 @@
 #include <vector>
 
 #include <stlmesh/StlModel.h>
+
+#include "StreamedAsciiWeld.h"
 
 using stlmesh::StlModel;
 
@@ -64,18 +68,30 @@ void limitAddressSpace(uint64_t headroom) {
     capAddressSpace(headroom);
 }
 
+// The complaint of a read of path, if any.
+std::string readFile(const char* path, bool streamed) {
+    size_t triangles = 0;
+    if (streamed) {
+        const std::string failure = streamedWeldTriangles(path, 0, triangles);
+        if (!failure.empty()) return "streamed weld: " + failure;
+    } else {
+        StlModel model;
+        if (!model.read(path)) return "read failed: " + model.getErrorMessage();
+        triangles = model.triangleCount();
+    }
+    return triangles > 0 ? "" : "no triangles";
+}
+
 // Reads path on the main thread or on a thread started for it, as a
 // program that reads in the background does; the complaint, if any.
-std::string readOn(const std::string& thread, const char* path) {
-    StlModel model;
-    bool read = false;
+std::string readOn(const std::string& thread, const char* path, bool streamed) {
+    std::string complaint;
     if (thread == "helper") {
-        std::thread([&] { read = model.read(path); }).join();
+        std::thread([&] { complaint = readFile(path, streamed); }).join();
     } else {
-        read = model.read(path);
+        complaint = readFile(path, streamed);
     }
-    if (!read) return "read failed: " + model.getErrorMessage();
-    return model.triangleCount() > 0 ? "" : "no triangles";
+    return complaint;
 }
 
 std::string readFailsAndKeepsTheMesh(uint64_t headroom, const char* small, const char* big) {
@@ -121,22 +137,23 @@ int main(int argc, char** argv) {
 #endif
     const uint64_t headroom = argc > 2 ? uint64_t(std::atoll(argv[2])) << 20 : 0;
     std::string complaint =
-        "usage: stl_limit_probe read|build HEADROOM_MB FILE... | peak THREAD FILE | "
-        "fits BYTES THREAD FILE";
+        "usage: stl_limit_probe read|build HEADROOM_MB FILE... | peak THREAD FILE [streamed] | "
+        "fits BYTES THREAD FILE [streamed]";
+    const bool streamed = std::string(argv[argc - 1]) == "streamed";
     if (mode == "read" && argc == 5)
         complaint = readFailsAndKeepsTheMesh(headroom, argv[3], argv[4]);
     if (mode == "build" && argc == 4) complaint = buildsKeepTheMesh(headroom, argv[3]);
-    if (mode == "peak" && argc == 4) {
+    if (mode == "peak" && argc == 4 + streamed) {
         const uint64_t before = statusBytes("VmRSS:");
-        complaint = readOn(argv[2], argv[3]);
+        complaint = readOn(argv[2], argv[3], streamed);
         if (complaint.empty()) {
             std::printf("peak %llu", (unsigned long long)(statusBytes("VmHWM:") - before));
             return 0;
         }
     }
-    if (mode == "fits" && argc == 5) {
+    if (mode == "fits" && argc == 5 + streamed) {
         capAddressSpace(uint64_t(std::atoll(argv[2])));
-        complaint = readOn(argv[3], argv[4]);
+        complaint = readOn(argv[3], argv[4], streamed);
     }
     std::fputs(complaint.c_str(), stdout);
     return complaint.empty() ? 0 : 1;

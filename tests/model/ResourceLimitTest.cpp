@@ -128,23 +128,46 @@ TEST(ResourceLimit, ABuildThatRunsOutOfMemoryLeavesTheMeshAsItWas) {
 // heaps the C library makes for the weld's helper threads reserve address
 // space of their own, and a read that left its blocks to them failed under
 // such a cap from run to run. Several runs each.
-// A file read whole and one read in chunks.
+// A file read whole, one read in chunks, and an ASCII file welded as it is
+// parsed, as a file of more facets than the model holds whole is read. The
+// last is read from the main thread only: a caller's thread of its own
+// takes its stack and the C library's heap for it (72 MB) from the same
+// cap, which the peak of a file of this size cannot cover; the chunked
+// file covers such a thread.
 TEST(ResourceLimit, AReadSucceedsWithinTwiceItsPeakOfAddressSpace) {
-    const std::string whole = fixtures::writeFile(
-        "limit_fits_whole.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(400000)));
-    const std::string chunked = fixtures::writeFile(
-        "limit_fits_chunked.stl", StlEncoder::binary(MeshGenerator::torusOfAbout(1100000)));
-    for (const std::string& path : {whole, chunked}) {
-        for (const char* thread : {"main", "helper"}) {
-            const std::string measured = runProbe({"peak", thread, path});
+    struct Case {
+        std::string path;
+        std::vector<const char*> threads;
+        std::vector<std::string> weld;  // the probe's last arguments
+    };
+    const Case cases[] = {
+        {fixtures::writeFile("limit_fits_whole.stl",
+                             StlEncoder::binary(MeshGenerator::torusOfAbout(400000))),
+         {"main", "helper"},
+         {}},
+        {fixtures::writeFile("limit_fits_chunked.stl",
+                             StlEncoder::binary(MeshGenerator::torusOfAbout(1100000))),
+         {"main", "helper"},
+         {}},
+        {fixtures::writeFile("limit_fits_streamed.stl",
+                             StlEncoder::ascii(MeshGenerator::torusOfAbout(400000), "%e")),
+         {"main"},
+         {"streamed"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* thread : c.threads) {
+            std::vector<std::string> peak = {"peak", thread, c.path};
+            peak.insert(peak.end(), c.weld.begin(), c.weld.end());
+            const std::string measured = runProbe(peak);
             ASSERT_EQ(measured.rfind("peak ", 0), 0u) << measured;
-            const std::string cap = std::to_string(2 * std::stoull(measured.substr(5)));
+            std::vector<std::string> fits = {
+                "fits", std::to_string(2 * std::stoull(measured.substr(5))), thread, c.path};
+            fits.insert(fits.end(), c.weld.begin(), c.weld.end());
             for (int run = 0; run < 3; ++run) {
-                EXPECT_EQ(runProbe({"fits", cap, thread, path}), "")
-                    << path << ", " << thread << " thread, run " << run;
+                EXPECT_EQ(runProbe(fits), "") << c.path << ", " << thread << " thread, run " << run;
             }
         }
-        std::remove(path.c_str());
+        std::remove(c.path.c_str());
     }
 }
 

@@ -28,9 +28,10 @@ struct StreamedWeld {
 };
 
 // Parses and welds as StlModel does, with the soup's arrays left to the
-// parser where nothing is handed on.
-StreamedWeld weldAsParsed(std::FILE* file, uint64_t fileBytes, bool anyCase, size_t heldFacets) {
-    StreamedWeld weld;
+// parser where nothing is handed on; the welder, finished, or null when
+// nothing was.
+std::unique_ptr<FacetStreamWelder> weldAsParsed(std::FILE* file, uint64_t fileBytes, bool anyCase,
+                                                size_t heldFacets, StreamedWeld& weld) {
     std::unique_ptr<FacetStreamWelder> welder;
     FacetSoup held;
     AsciiStlParser(held.positions, held.cornerFacets, held.faceNormals, anyCase)
@@ -39,13 +40,29 @@ StreamedWeld weldAsParsed(std::FILE* file, uint64_t fileBytes, bool anyCase, siz
                 welder = std::make_unique<FacetStreamWelder>(weld.faceNormals, weld.indices);
             welder->weldFacets(facets, share);
         });
-    if (!welder) return weld;
+    if (!welder) return welder;
     welder->finish();
     weld.handedOn = true;
     weld.malformed = welder->malformedFacets();
-    weld.vertices.assign(welder->interleavedVertices(),
-                         welder->interleavedVertices() + 6 * size_t(welder->vertexCount()));
-    return weld;
+    return welder;
+}
+
+// Runs weldAsParsed on the file at path: empty when it ran, else why not.
+std::string weldFile(const std::string& path, size_t heldFacets, StreamedWeld& weld,
+                     std::unique_ptr<FacetStreamWelder>& welder) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return "cannot open " + path;
+    std::fseek(file, 0, SEEK_END);
+    const uint64_t fileBytes = uint64_t(std::ftell(file));
+    const StlEncoding encoding = stlmesh::detectStlEncoding(file, fileBytes);
+    std::string failure = "read as binary";
+    if (encoding != StlEncoding::binary) {
+        welder =
+            weldAsParsed(file, fileBytes, encoding == StlEncoding::asciiAnyCase, heldFacets, weld);
+        failure.clear();
+    }
+    std::fclose(file);
+    return failure;
 }
 
 bool sameBits(const void* a, const void* b, size_t bytes) {
@@ -74,17 +91,21 @@ std::string difference(const StreamedWeld& weld, const StlModel& whole) {
 
 std::string streamedWeldDifference(const std::string& path, size_t heldFacets,
                                    const StlModel& whole) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "cannot open " + path;
-    std::fseek(file, 0, SEEK_END);
-    const uint64_t fileBytes = uint64_t(std::ftell(file));
-    const StlEncoding encoding = stlmesh::detectStlEncoding(file, fileBytes);
-    std::string found = "read as binary";
-    if (encoding != StlEncoding::binary) {
-        const StreamedWeld weld =
-            weldAsParsed(file, fileBytes, encoding == StlEncoding::asciiAnyCase, heldFacets);
-        found = weld.handedOn || heldFacets == 0 ? difference(weld, whole) : "nothing handed on";
-    }
-    std::fclose(file);
-    return found;
+    StreamedWeld weld;
+    std::unique_ptr<FacetStreamWelder> welder;
+    const std::string failure = weldFile(path, heldFacets, weld, welder);
+    if (!failure.empty()) return failure;
+    if (!weld.handedOn && heldFacets != 0) return "nothing handed on";
+    if (welder)
+        weld.vertices.assign(welder->interleavedVertices(),
+                             welder->interleavedVertices() + 6 * size_t(welder->vertexCount()));
+    return difference(weld, whole);
+}
+
+std::string streamedWeldTriangles(const std::string& path, size_t heldFacets, size_t& triangles) {
+    StreamedWeld weld;
+    std::unique_ptr<FacetStreamWelder> welder;
+    const std::string failure = weldFile(path, heldFacets, weld, welder);
+    triangles = weld.indices.size() / 3;
+    return failure.empty() && !weld.handedOn ? "nothing handed on" : failure;
 }

@@ -15,3 +15,8 @@
 // for bit; empty when there is none.
 std::string streamedWeldDifference(const std::string& path, size_t heldFacets,
                                    const stlmesh::StlModel& whole);
+
+// The same weld with nothing kept but the count of its triangles: what the
+// read's weld as it parses holds, for the memory tests. Returns why it did
+// not run or handed nothing on; empty when it did.
+std::string streamedWeldTriangles(const std::string& path, size_t heldFacets, size_t& triangles);
