@@ -4,17 +4,25 @@
 
 #include <stlmesh/HealthReport.h>
 #include <stlmesh/MeshFileReader.h>
+#include <stlmesh/ParallelFor.h>
 #include <stlmesh/PositionMesh.h>
 
 #include "MeshFileReports.h"
 #include "Subcommand.h"
 
+using stlmesh::CoreCap;
 using stlmesh::healthReport;
 using stlmesh::PositionMesh;
 using stlmesh::readMeshFileByPosition;
 using stlmesh::ReportFields;
 
 namespace {
+
+// On more than eight threads the check's passes (the chunked weld's above
+// all) gained little wall time and cost CPU time: a check at 5M triangles on
+// 15 cores took 0.92 of the CPU time and 0.93 of the wall time capped at
+// eight (medians of 11 paired runs), 0.97 and 1.05 at 1M.
+constexpr size_t kCheckCores = 8;
 
 // Read by position, without the arrays a drawing needs: at 5M triangles a
 // third less memory at the check's peak (PositionMesh.h).
@@ -44,6 +52,7 @@ SubcommandRun setUpCheck(CLI::App& command) {
         "two triangles) and consistently wound; exit status 3 when one is not. Edges join\n"
         "corners at exactly equal positions.");
     return [options](ToolStreams& streams) {
+        const CoreCap cap(kCheckCores);
         return reportEachOutcome(streams, options->paths, options->json, checkFile);
     };
 }

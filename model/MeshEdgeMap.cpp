@@ -2,6 +2,7 @@
 #include <new>
 #include <unordered_map>
 
+#include <stlmesh/HugePages.h>
 #include <stlmesh/MeshEdgeMap.h>
 #include <stlmesh/ParallelFor.h>
 #include <stlmesh/TaskScratch.h>
@@ -121,7 +122,7 @@ void sortAndVisitByKey(uint32_t itemCount, uint32_t highestKey, const KeyOf& key
     });
     std::vector<uint32_t> rangeStart;
     placeByBucketThenChunk(place.data(), chunks, ranges, rangeStart);
-    order.resize(rangeStart[ranges]);
+    resizeOnHugePages(order, rangeStart[ranges]);
     parallelFor(chunks, [&](size_t chunk) {
         uint32_t* next = place.data() + chunk * ranges;
         forEachItemOf(chunk,
@@ -191,9 +192,15 @@ class EdgeSorter {
 public:
     explicit EdgeSorter(MeshEdgeMap& edgeMap) : map(edgeMap) {}
 
+    // The map's arrays (with the sort's order, 31 bytes a triangle) are
+    // fresh memory: on huge pages, faulted in on a few threads, rather than a
+    // small page at a time inside one thread's fill. A check at 5M triangles
+    // took 18.5K page faults where it took 55K, 0.83 of the wall time and
+    // 0.97 of the CPU time (medians of 11 paired runs).
     void findEdges() {
-        map.edgeOfUse.resize(map.useCount());
-        map.tally.assign(map.useCount(), 0);
+        resizeOnHugePages(map.edgeOfUse, map.useCount());
+        // Grown from empty, so every tally starts at zero.
+        resizeOnHugePages(map.tally, map.useCount());
         numberInOrder(map.edgeOfUse);
         sortAndVisitByKey(
             map.useCount(), highestPositionId(map.cornerPositions),
@@ -263,7 +270,7 @@ public:
 
     void find() {
         const uint32_t triangleCount = map.useCount() / 3;
-        map.firstEqualTriangle.resize(triangleCount);
+        resizeOnHugePages(map.firstEqualTriangle, triangleCount);
         const uint32_t chunks = chunkCount(triangleCount);
         std::vector<Unsettled> unsettled(chunks);
         parallelFor(chunks, [&](size_t chunk) {

@@ -82,6 +82,14 @@ void limitUsableCores(size_t cores) {
     coreLimit = cores;
 }
 
+CoreCap::CoreCap(size_t cores) : previous(coreLimit.load()) {
+    coreLimit = previous == 0 ? cores : std::min(previous, cores);
+}
+
+CoreCap::~CoreCap() {
+    coreLimit = previous;
+}
+
 size_t parallelWorkerCount() {
     return std::min(usableCoreCount(), kMostWorkers);
 }

@@ -73,6 +73,23 @@ TEST(ParallelFor, ACoreLimitCapsTheUsableCoresOfEveryCall) {
     }
 }
 
+// A cap for a while keeps a lower one set before it and puts back whatever
+// it found, even when that was no cap at all.
+TEST(ParallelFor, ACoreCapKeepsALowerLimitAndPutsBackTheOneItFound) {
+    const size_t cores = usableCoreCount();
+    const struct {
+        size_t limit, cap, usableWithin, usableAfter;
+    } cases[] = {{0, 1, 1, cores}, {1, cores + 1, 1, 1}, {0, cores + 1, cores, cores}};
+    for (const auto& capped : cases) {
+        const CoreLimit limit(capped.limit);
+        {
+            const stlmesh::CoreCap cap(capped.cap);
+            EXPECT_EQ(usableCoreCount(), capped.usableWithin) << "limit " << capped.limit;
+        }
+        EXPECT_EQ(usableCoreCount(), capped.usableAfter) << "limit " << capped.limit;
+    }
+}
+
 TEST(ParallelFor, RunsOnNoMoreThreadsThanAllowed) {
     for (size_t mostWorkers : {size_t(1), size_t(2)}) {
         EXPECT_LE(threadsThatRan(32, mostWorkers).size(), mostWorkers);

@@ -39,4 +39,19 @@ size_t usableCoreCount();
 // start many times the cores in threads, which only take turns.
 void limitUsableCores(size_t cores);
 
+// While it lives, caps usableCoreCount() at `cores` (at least 1) as
+// limitUsableCores does, unless a lower cap is set already; then puts back
+// the cap it found. For work that spends less CPU time on fewer threads,
+// inside a process that goes on to other work.
+class CoreCap {
+public:
+    explicit CoreCap(size_t cores);
+    ~CoreCap();
+    CoreCap(const CoreCap&) = delete;
+    CoreCap& operator=(const CoreCap&) = delete;
+
+private:
+    size_t previous;
+};
+
 }  // namespace stlmesh
