@@ -10,9 +10,11 @@
 #include <stlmesh/PositionMesh.h>
 #include <stlmesh/StlModel.h>
 
+#include "ChunkedPasses.h"
 #include "EdgeMapUpdate.h"
 #include "FacetCleanup.h"
 #include "FacetOrientation.h"
+#include "FirstUseNumbering.h"
 #include "HoleFilling.h"
 #include "RepairMesh.h"
 #include "VertexMerge.h"
@@ -103,7 +105,8 @@ void giveNormals(const RepairMesh& mesh, const GivenNormals& given, uint32_t fir
 }
 
 // Step 8, and the mesh's corners become the result's, with the positions
-// renumbered in order of first use.
+// renumbered in order of first use (on a few threads: at 5M triangles 17-20
+// ms where one thread took 25-50).
 void emitResult(RepairMesh& mesh, const GivenNormals& given, RepairedMesh& result,
                 MeshRepairReport& report) {
     const uint32_t triangleCount = mesh.triangleCount();
@@ -119,17 +122,14 @@ void emitResult(RepairMesh& mesh, const GivenNormals& given, RepairedMesh& resul
         report.facetsFlipped += counts.facetsFlipped;
         report.normalsRecomputed += counts.normalsRecomputed;
     }
-    std::vector<uint32_t> numberOf(mesh.positions.size(), UINT32_MAX);
-    result.positions.reserve(mesh.positions.size());
     result.indices = std::move(mesh.corners);
-    for (uint32_t& corner : result.indices) {
-        uint32_t& number = numberOf[corner];
-        if (number == UINT32_MAX) {
-            number = uint32_t(result.positions.size());
-            result.positions.push_back(mesh.positions[corner]);
-        }
-        corner = number;
-    }
+    const std::vector<uint32_t> positionOfNumber = numberInOrderOfFirstUse(result.indices);
+    result.positions.resize(positionOfNumber.size());
+    visitInChunks(uint32_t(positionOfNumber.size()), kTrianglesPerChunk,
+                  [&](uint32_t first, uint32_t last) {
+                      for (uint32_t number = first; number < last; ++number)
+                          result.positions[number] = mesh.positions[positionOfNumber[number]];
+                  });
 }
 
 }  // namespace

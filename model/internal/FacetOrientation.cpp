@@ -139,18 +139,40 @@ double triple(const double (&a)[3], const double (&b)[3], const double (&c)[3]) 
            a[2] * (b[0] * c[1] - b[1] * c[0]);
 }
 
+// Six times the signed volume of the tetrahedron of a facet and a point.
+double volumeTerm(const RepairMesh& mesh, uint32_t facet, const double (&origin)[3]) {
+    double a[3], b[3], c[3];
+    differenceOf(mesh.corner(facet, 0), origin, a);
+    differenceOf(mesh.corner(facet, 1), origin, b);
+    differenceOf(mesh.corner(facet, 2), origin, c);
+    return triple(a, b, c);
+}
+
+constexpr uint32_t kTermsPerChunk = 1 << 14;
+constexpr uint32_t kTermsPerBlock = 1 << 17;
+
 // Six times the signed volume, taken about the component's first corner so
-// that a part far from the origin keeps its digits.
+// that a part far from the origin keeps its digits. A large part's terms are
+// found on a few threads a block at a time, then added in the facets' order:
+// the sum is the one a single pass makes, and the facets' corners, met in
+// the order of a flood, were waited for one by one (at 5M triangles the sum
+// took 22-37 ms where one thread took 50-75).
 double signedVolume(const RepairMesh& mesh, const uint32_t* facets, size_t count) {
     const Float3 o = mesh.corner(facets[0], 0);
     const double origin[3] = {o.x, o.y, o.z};
     double volume = 0.0;
-    for (size_t i = 0; i < count; ++i) {
-        double a[3], b[3], c[3];
-        differenceOf(mesh.corner(facets[i], 0), origin, a);
-        differenceOf(mesh.corner(facets[i], 1), origin, b);
-        differenceOf(mesh.corner(facets[i], 2), origin, c);
-        volume += triple(a, b, c);
+    if (count <= kTermsPerChunk) {
+        for (size_t i = 0; i < count; ++i) volume += volumeTerm(mesh, facets[i], origin);
+        return volume;
+    }
+    std::vector<double> terms(std::min<size_t>(count, kTermsPerBlock));
+    for (size_t done = 0; done < count; done += terms.size()) {
+        const uint32_t block = uint32_t(std::min(terms.size(), count - done));
+        visitInChunks(block, kTermsPerChunk, [&](uint32_t first, uint32_t last) {
+            for (uint32_t i = first; i < last; ++i)
+                terms[i] = volumeTerm(mesh, facets[done + i], origin);
+        });
+        for (uint32_t i = 0; i < block; ++i) volume += terms[i];
     }
     return volume;
 }

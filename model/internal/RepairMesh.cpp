@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <new>
+#include <numeric>
 #include <utility>
 
+#include "ChunkedPasses.h"
+#include "FirstUseNumbering.h"
 #include "KeptTriangles.h"
 
 namespace stlmesh {
 
 static_assert(sizeof(Float3) == 3 * sizeof(float), "positions are handed out as floats");
+
+constexpr uint32_t kItemsPerChunk = 1 << 16;
 
 void RepairMesh::flip(uint32_t triangle) {
     std::swap(corners[3 * size_t(triangle) + 1], corners[3 * size_t(triangle) + 2]);
@@ -31,22 +36,19 @@ void RepairMesh::addTriangle(uint32_t a, uint32_t b, uint32_t c) {
 RepairMesh makeRepairMesh(const float* vertices, std::vector<uint32_t>&& cornerPositions) {
     RepairMesh mesh;
     const uint32_t triangleCount = uint32_t(cornerPositions.size() / 3);
-    // Position ids are vertex numbers; the highest names the array's length.
-    uint32_t highestId = 0;
-    for (uint32_t id : cornerPositions) highestId = std::max(highestId, id);
-    std::vector<uint32_t> numberOfId(triangleCount ? size_t(highestId) + 1 : 0, UINT32_MAX);
     mesh.corners = std::move(cornerPositions);
-    for (size_t corner = 0; corner < mesh.corners.size(); ++corner) {
-        const uint32_t id = mesh.corners[corner];
-        if (numberOfId[id] == UINT32_MAX) {
-            numberOfId[id] = uint32_t(mesh.positions.size());
-            const float* p = vertices + 3 * size_t(id);
-            mesh.positions.push_back(Float3{p[0], p[1], p[2]});
+    const std::vector<uint32_t> idOfNumber = numberInOrderOfFirstUse(mesh.corners);
+    mesh.positions.resize(idOfNumber.size());
+    visitInChunks(uint32_t(idOfNumber.size()), kItemsPerChunk, [&](uint32_t first, uint32_t last) {
+        for (uint32_t number = first; number < last; ++number) {
+            const float* p = vertices + 3 * size_t(idOfNumber[number]);
+            mesh.positions[number] = Float3{p[0], p[1], p[2]};
         }
-        mesh.corners[corner] = numberOfId[id];
-    }
+    });
     mesh.source.resize(triangleCount);
-    for (uint32_t t = 0; t < triangleCount; ++t) mesh.source[t] = t;
+    visitInChunks(triangleCount, kItemsPerChunk, [&](uint32_t first, uint32_t last) {
+        std::iota(mesh.source.begin() + first, mesh.source.begin() + last, first);
+    });
     mesh.flipped.assign(triangleCount, 0);
     return mesh;
 }
