@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <stlmesh/HealthReport.h>
+#include <stlmesh/HugePages.h>
 #include <stlmesh/MeshFileReader.h>
 #include <stlmesh/ParallelFor.h>
 #include <stlmesh/PositionMesh.h>
@@ -15,6 +16,7 @@ using stlmesh::healthReport;
 using stlmesh::PositionMesh;
 using stlmesh::readMeshFileByPosition;
 using stlmesh::ReportFields;
+using stlmesh::SmallPagesOnly;
 
 namespace {
 
@@ -53,6 +55,15 @@ SubcommandRun setUpCheck(CLI::App& command) {
         "corners at exactly equal positions.");
     return [options](ToolStreams& streams) {
         const CoreCap cap(kCheckCores);
+        // A check touches each of its arrays a few times; where free memory
+        // is taken back from the machine (a virtual one), a huge page then
+        // costs 2.7-3.6 ms a MB to touch first against 0.5-0.7 ms in small
+        // pages. Paired with admesh at 5M triangles, so that its pages come
+        // back cold, the check took 0.79 of admesh's CPU time on small pages
+        // and 0.93 on huge ones (medians of 9 pairs); run back to back, with
+        // warm huge pages, 1.04 of the CPU time on small pages and 0.95 of the
+        // wall time at 5M, 1.20 and 1.07 at 1M.
+        const SmallPagesOnly smallPages;
         return reportEachOutcome(streams, options->paths, options->json, checkFile);
     };
 }

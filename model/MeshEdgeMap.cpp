@@ -193,10 +193,11 @@ public:
     explicit EdgeSorter(MeshEdgeMap& edgeMap) : map(edgeMap) {}
 
     // The map's arrays (with the sort's order, 31 bytes a triangle) are
-    // fresh memory: on huge pages, faulted in on a few threads, rather than a
-    // small page at a time inside one thread's fill. A check at 5M triangles
-    // took 18.5K page faults where it took 55K, 0.83 of the wall time and
-    // 0.97 of the CPU time (medians of 11 paired runs).
+    // fresh memory: on huge pages where the process takes them, faulted in on
+    // a few threads, rather than a small page at a time inside one thread's
+    // fill. On huge pages a check at 5M triangles faulted 18.5K pages where
+    // it faulted 55K, in 0.83 of the wall time and 0.97 of the CPU time
+    // (medians of 11 paired runs).
     void findEdges() {
         resizeOnHugePages(map.edgeOfUse, map.useCount());
         // Grown from empty, so every tally starts at zero.

@@ -6,6 +6,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #endif
 
 namespace stlmesh {
@@ -40,6 +41,19 @@ void prefaultInParallel(void* data, size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+SmallPagesOnly::SmallPagesOnly() {
+#if defined(__linux__) && defined(PR_SET_THP_DISABLE)
+    before = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
+    if (before == 0) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
+}
+
+SmallPagesOnly::~SmallPagesOnly() {
+#if defined(__linux__) && defined(PR_SET_THP_DISABLE)
+    if (before == 0) prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 #endif
 }
 

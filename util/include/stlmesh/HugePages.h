@@ -23,6 +23,22 @@ void adviseHugePages(void* data, size_t bytes);
 // does nothing where the system offers no such call.
 void prefaultInParallel(void* data, size_t bytes);
 
+// While it lives, the process takes no huge pages, whatever is advised
+// (Linux's switch for the process; nothing elsewhere); then it takes them as
+// it did before. For work whose CPU time counts more than its wall time on a
+// machine that may take free memory back: a huge page touched first after
+// that costs several times its small pages.
+class SmallPagesOnly {
+public:
+    SmallPagesOnly();
+    ~SmallPagesOnly();
+    SmallPagesOnly(const SmallPagesOnly&) = delete;
+    SmallPagesOnly& operator=(const SmallPagesOnly&) = delete;
+
+private:
+    int before = -1;
+};
+
 // count elements left uninitialised, on huge pages where the system has
 // them: for scratch that is written before it is read. Throws
 // std::bad_alloc when memory runs out.
