@@ -27,19 +27,9 @@ namespace {
 // stays in a core's cache; a mesh has at most three per record.
 constexpr uint64_t kVerticesPerPartition = 4096;
 constexpr uint32_t kMostPartitionBits = 12;
-// Corners per task of a pass over the chunk's corners. A range's first
-// window has no window before it, so the corners its neighbours would have
-// answered go on to the partitions, where a key seen before costs two
-// records fetched from memory: ranges of 2^15 corners against 2^14 took 0.92
-// of the CPU time of a 5M-triangle read and 0.94 of its wall time on all
-// cores (paired runs); 2^16 took 0.96 of the CPU time again but 1.04 of the
-// wall time.
+// The fewest corners per task of a pass over the chunk's corners (rangeCount).
 constexpr uint32_t kCornersPerRange = 1 << 15;
 constexpr size_t kMostRanges = 64;
-
-size_t rangeCount(uint32_t cornerCount) {
-    return std::clamp<size_t>(cornerCount / kCornersPerRange, 1, kMostRanges);
-}
 
 // The corners [begin, end) of one of the ranges a pass is cut into, taken
 // once before its loop: the loop's writes through member arrays keep the
@@ -104,6 +94,21 @@ void RecordStreamWelder::weldRecords(const unsigned char* records, uint32_t reco
         lookUp(partitionCount * task / tasks, partitionCount * (task + 1) / tasks);
     });
     numberNewVertices(cornerCount);
+}
+
+// Ranges of at least kCornersPerRange corners, and no more of them than
+// threads. A range's first window has no window before it, so the corners
+// its neighbours would have answered go on to the partitions, where a key
+// seen before costs two records fetched from memory; and a pass of one range
+// per thread takes one round of tasks where more take two. Against ranges of
+// 2^15 corners alone (24 to a chunk), one range per thread took 0.96 of the
+// CPU time of a 5M-triangle read on 15 cores for 0.97 of its wall time, 0.92
+// for 0.98 at 20M, and 0.93-0.95 of the user time at 1.1M on one core, where
+// the look-up took 32 ms against 43 (paired runs). Ranges of 2^15 corners
+// against 2^14 had taken 0.92 of the CPU time at 5M.
+size_t RecordStreamWelder::rangeCount(uint32_t cornerCount) const {
+    return std::clamp<size_t>(cornerCount / kCornersPerRange, 1,
+                              std::min(kMostRanges, threadCount));
 }
 
 // The threads follow the whole file's size, as the weld of a file read whole

@@ -91,6 +91,7 @@ private:
     static constexpr uint32_t kSeenInWindow = UINT32_MAX - 1;
 
     void inParallel(size_t taskCount, const std::function<void(size_t task)>& task) const;
+    size_t rangeCount(uint32_t cornerCount) const;
     void fileByPartition(uint32_t cornerCount);
     void weldWindows(uint32_t begin, uint32_t end, uint32_t* counts, WindowPair& windows);
     void makeRoomForFiled(uint32_t cornerCount);
