@@ -105,8 +105,7 @@ void giveNormals(const RepairMesh& mesh, const GivenNormals& given, uint32_t fir
 }
 
 // Step 8, and the mesh's corners become the result's, with the positions
-// renumbered in order of first use (on a few threads: at 5M triangles 17-20
-// ms where one thread took 25-50).
+// renumbered in order of first use.
 void emitResult(RepairMesh& mesh, const GivenNormals& given, RepairedMesh& result,
                 MeshRepairReport& report) {
     const uint32_t triangleCount = mesh.triangleCount();

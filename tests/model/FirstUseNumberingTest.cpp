@@ -53,6 +53,9 @@ std::vector<NumberingCase> numberingCases() {
         inOrder[c] = c / 6;
         descending[c] = (kCorners - c) / 3;
     }
+    // One id past the first chunk is never used: the ids after it move down.
+    std::vector<uint32_t> oneIdUnused = inOrder;
+    for (uint32_t& id : oneIdUnused) id += id >= 40'000;
     // Mostly in order, with ids met early again far on and a few met late
     // first: what a repair's flips and fills leave.
     std::vector<uint32_t> nearlyInOrder = inOrder;
@@ -63,6 +66,7 @@ std::vector<NumberingCase> numberingCases() {
         {"one id throughout", std::vector<uint32_t>(kCorners, 7)},
         {"ids in order of first use", inOrder},
         {"ids in descending order", descending},
+        {"in order but one id unused", oneIdUnused},
         {"nearly in order", nearlyInOrder},
         {"few ids, many uses each", randomIds(40)},
         {"sparse ids, most never used", randomIds(4'000'000)},
