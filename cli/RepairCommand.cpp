@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <stlmesh/HugePages.h>
 #include <stlmesh/MemoryReuse.h>
 #include <stlmesh/MeshRepair.h>
 #include <stlmesh/PositionMesh.h>
@@ -26,6 +27,7 @@ using stlmesh::repairMesh;
 using stlmesh::repairReport;
 using stlmesh::ReportFields;
 using stlmesh::saveStlFacets;
+using stlmesh::SmallPagesOnly;
 using stlmesh::StlFileFacts;
 using stlmesh::StlWriteOptions;
 
@@ -68,6 +70,13 @@ bool writeRepaired(ToolStreams& streams, const RepairCommandOptions& options,
 }
 
 int repair(ToolStreams& streams, const RepairCommandOptions& options) {
+    // Where free memory is taken back from the machine (a virtual one), a
+    // huge page touched first costs several times its small pages. Paired
+    // with admesh at 5M triangles, so that its pages come back cold, the
+    // repair took 1.29 s (3.4 s CPU) on small pages where it took 2.17 s
+    // (4.0 s) on huge ones (medians of 6 pairs); run back to back, with warm
+    // pages, 1.02 times the wall and CPU time (11 pairs).
+    const SmallPagesOnly smallPages;
     // The repair's passes each take arrays of the mesh's size and free them:
     // at 1M triangles a third of its time went to the kernel zeroing fresh
     // pages for them.
