@@ -53,7 +53,7 @@ void lowerTo(std::atomic<uint32_t>& slot, uint32_t value) {
 
 }  // namespace
 
-// A mesh read by position comes numbered in order of first use, as a
+// A mesh read by position mostly comes numbered in order of first use, as a
 // repair's result often is, which two passes tell, and keeps its numbers.
 // Otherwise each id's first corner is the least of its corners, kept by an
 // atomic minimum; the corners that are their id's first, counted chunk by
